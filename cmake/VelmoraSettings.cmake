@@ -1,0 +1,15 @@
+# Build settings: values fixed per build, overridable with -D at configure time.
+# They reach the code through one generated header, velmora_settings.h.
+
+# The two V3 check values must equal every peer's values (hex, 4 bytes each).
+set(VELMORA_V3_BLOCK_CHECK_HEX "5C21A7E3" CACHE STRING "V3 block check value (hex)")
+set(VELMORA_V3_STREAM_CHECK_HEX "D9480B6F" CACHE STRING "V3 stream check value (hex)")
+# Key of the encrypted preferences cache; fixed so later versions read what earlier ones stored.
+set(VELMORA_KVDB_ENCRYPT_KEY_HEX "8c1f5e0a7b3d49e2a6c4f1d87e2b9a35c0d6e4f2a1b8c7d9e3f5a2b4c6d8e0f1"
+    CACHE STRING "encryptKey of the encrypted cache store (hex, 32 bytes)")
+set(VELMORA_TARGET_DOMAIN "velmora.example" CACHE STRING "Host name of the product website")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/velmora_settings.h.in
+               ${CMAKE_BINARY_DIR}/generated/velmora_settings.h @ONLY)
+add_library(velmora_settings INTERFACE)
+target_include_directories(velmora_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)

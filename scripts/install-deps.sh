@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, tests and runs with.
+# Idempotent: asks apt only for packages that are not installed yet.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git ca-certificates clang clang-format
+  # core libraries
+  libssl-dev zlib1g-dev libzip-dev libcurl4-openssl-dev libsqlcipher-dev sqlcipher
+  libsecret-1-dev nlohmann-json3-dev tzdata
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev openssl python3
+  # window layer
+  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev libqrencode-dev
+  libgl-dev fonts-inter gstreamer1.0-plugins-good gstreamer1.0-libav
+  # a display for window tests on headless machines
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

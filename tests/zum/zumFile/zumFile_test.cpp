@@ -1,0 +1,106 @@
+#include "zumFile/zumFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/TempDir.h"
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t m) : old_(::umask(m)) {}
+    ~UmaskGuard() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+}  // namespace
+
+TEST(File, WriteThenReadRoundTripsAndTruncates) {
+    TempDir dir;
+    std::string path = dir / "a.bin";
+    zumFile::MustWriteFile(path, std::string("long content\0with nul", 21));
+    zumFile::MustWriteFile(path, "short");
+    EXPECT_EQ(zumFile::MustReadFile(path), "short");
+}
+
+TEST(File, WriteRefusesAnEmptyPath) {
+    try {
+        zumFile::MustWriteFile("", "x");
+        FAIL();
+    } catch (const zumErr::Error& e) {
+        EXPECT_STREQ(e.what(), "[MustWriteFile] path==\"\"");
+    }
+}
+
+TEST(File, WriteWithMkdirCreatesParentsAs0777RegardlessOfMask) {
+    TempDir dir;
+    UmaskGuard mask(022);
+    zumFile::MustWriteFileWithMkdir(dir / "x/y/z.txt", "hi");
+    EXPECT_EQ(ModeOf(dir / "x"), 0777u);
+    EXPECT_EQ(ModeOf(dir / "x/y"), 0777u);
+    EXPECT_EQ(ModeOf(dir / "x/y/z.txt"), 0755u);  // files keep the mask
+    EXPECT_EQ(zumFile::MustReadFile(dir / "x/y/z.txt"), "hi");
+}
+
+TEST(File, MkdirOnExistingFolderIsFineOnAFileRaisesNotADirectory) {
+    TempDir dir;
+    zumFile::MustMkdir777(dir.path());
+    zumFile::MustWriteFile(dir / "f", "");
+    try {
+        zumFile::MustMkdir777(dir / "f");
+        FAIL();
+    } catch (const zumErr::Error& e) {
+        EXPECT_NE(e.Text().find("mkdir"), std::string::npos);
+        EXPECT_NE(e.Text().find(dir / "f"), std::string::npos);
+        EXPECT_NE(e.Text().find("Not a directory"), std::string::npos);
+        EXPECT_TRUE(zumFile::ErrorIsFileNotFound(e) || e.SysErrno() == ENOTDIR);
+    }
+}
+
+TEST(File, DeleteRemovesTreesAndIgnoresMissingPaths) {
+    TempDir dir;
+    zumFile::MustWriteFileWithMkdir(dir / "t/u/v", "1");
+    zumFile::MustDelete(dir / "t");
+    EXPECT_FALSE(std::filesystem::exists(dir / "t"));
+    EXPECT_NO_THROW(zumFile::MustDelete(dir / "never-there"));
+}
+
+TEST(File, ReadOfMissingFileIsFileNotFound) {
+    TempDir dir;
+    try {
+        zumFile::MustReadFile(dir / "missing");
+        FAIL();
+    } catch (const zumErr::Error& e) {
+        EXPECT_TRUE(zumFile::ErrorIsFileNotFound(e));
+    }
+}
+
+TEST(File, ChmodSetsBits) {
+    TempDir dir;
+    zumFile::MustWriteFile(dir / "f", "");
+    zumFile::MustChmod(dir / "f", 0600);
+    EXPECT_EQ(ModeOf(dir / "f"), 0600u);
+    EXPECT_TRUE(zumFile::Chmod(dir / "missing", 0600).has_value());
+}
+
+TEST(File, FullPathIsAbsoluteAndClean) {
+    EXPECT_EQ(zumFile::MustGetFullPath("/a/./b/../c//d/"), "/a/c/d");
+    std::string rel = zumFile::MustGetFullPath("x/../y");
+    EXPECT_EQ(rel.front(), '/');
+    EXPECT_EQ(rel.substr(rel.size() - 2), "/y");
+}
+
+TEST(File, IsInSliceComparesWholeTexts) {
+    std::vector<std::string> list{"a", "bc"};
+    EXPECT_TRUE(zumFile::IsInSlice(list, "bc"));
+    EXPECT_FALSE(zumFile::IsInSlice(list, "b"));
+}

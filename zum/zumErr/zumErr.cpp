@@ -1,0 +1,29 @@
+#include "zumErr/zumErr.h"
+
+#include <cstring>
+#include <exception>
+
+namespace zumErr {
+
+Err PanicToError(const std::function<void()>& fn) {
+    try {
+        fn();
+        return std::nullopt;
+    } catch (const Error& e) {
+        return e;
+    } catch (const std::string& text) {
+        return Error(text);
+    } catch (const char* text) {
+        return Error(text ? text : "");
+    } catch (const std::exception& e) {
+        return PanicErr(e.what());
+    } catch (...) {
+        return PanicErr("unknown exception");
+    }
+}
+
+Error SysError(const std::string& prefix, int sysErrno) {
+    return Error(prefix + ": " + std::strerror(sysErrno), sysErrno);
+}
+
+}  // namespace zumErr

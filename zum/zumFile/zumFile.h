@@ -1,0 +1,35 @@
+// File helpers with fixed permission rules. Must... throw zumErr::Error with
+// the platform's error text; the others return an error value.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "zumErr/zumErr.h"
+
+namespace zumFile {
+
+std::string MustReadFile(const std::string& path);
+// Creates with mode 0777 before the file-creation mask, truncates an existing file.
+void MustWriteFile(const std::string& path, std::string_view content);
+void MustWriteFileWithMkdir(const std::string& path, std::string_view content);
+// Removes a file or a whole folder tree; a missing path is no error.
+void MustDelete(const std::string& path);
+bool ErrorIsFileNotFound(const zumErr::Error& e);
+// "operation not permitted" counts as success when the bits are already right.
+zumErr::Err Chmod(const std::string& path, mode_t mode);
+void MustChmod(const std::string& path, mode_t mode);
+// Creates the folder and its missing parents, each new one chmod-ed to 0777.
+void MustMkdir777(const std::string& path);
+void MustMkdirForFile777(const std::string& filePath);
+std::string MustGetFullPath(const std::string& path);
+
+bool IsInSlice(const std::vector<std::string>& list, std::string_view text);
+
+// Lexical clean of a slash path: "." and ".." resolved, repeated slashes folded.
+std::string CleanPath(std::string_view path);
+std::string Dir(std::string_view path);
+
+}  // namespace zumFile
