@@ -18,6 +18,7 @@ function(zum_package name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/zum)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VELMORA_ZUM_PACKAGES ${name})
 endfunction()
 
 # velmora_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
