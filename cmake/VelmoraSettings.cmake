@@ -8,6 +8,16 @@ set(VELMORA_V3_STREAM_CHECK_HEX "D9480B6F" CACHE STRING "V3 stream check value (
 set(VELMORA_KVDB_ENCRYPT_KEY_HEX "8c1f5e0a7b3d49e2a6c4f1d87e2b9a35c0d6e4f2a1b8c7d9e3f5a2b4c6d8e0f1"
     CACHE STRING "encryptKey of the encrypted cache store (hex, 32 bytes)")
 set(VELMORA_TARGET_DOMAIN "velmora.example" CACHE STRING "Host name of the product website")
+# Identity of this build, sent with every update check.
+set(VELMORA_COMMIT_ID "7af897f4" CACHE STRING "Short commit id of this build")
+set(VELMORA_RELEASE_DATE "2020-03-14" CACHE STRING "Release date of this build (YYYY-MM-DD)")
+set(VELMORA_ROUTER_ADDR "router.velmora.example:443" CACHE STRING "host:port of the routing service")
+# Operator's contact and community links.
+set(VELMORA_CONTACT_EMAIL "support@velmora.example" CACHE STRING "Contact e-mail address")
+set(VELMORA_TELEGRAM_URL "https://t.me/velmora" CACHE STRING "Telegram channel")
+set(VELMORA_TWITTER_URL "https://twitter.com/velmora" CACHE STRING "Twitter account page")
+set(VELMORA_MEDIUM_URL "https://medium.com/velmora" CACHE STRING "Publication page on Medium")
+set(VELMORA_GITHUB_URL "https://github.com/velmora" CACHE STRING "Organisation page on GitHub")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/velmora_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/velmora_settings.h @ONLY)
