@@ -1,0 +1,72 @@
+// Record encoding of the bridge between the window layer and the core.
+//
+// Values sit one after another in one malloc-allocated block, with no tags and
+// no overall length: texts and integers are 8-byte aligned little-endian, flags
+// one byte. The block crosses a C boundary, so it is always allocated, grown
+// and freed with malloc/realloc/free.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zumErr/zumErr.h"
+
+namespace zumRspLib {
+
+// Writes values into a block it owns until HandBack gives the block away.
+class Writer {
+  public:
+    Writer() = default;
+    // Takes over a block the caller allocated with malloc (null allowed) and
+    // writes over it from its start; the caller must not free it any more.
+    Writer(uint8_t* data, int64_t size);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void WriteStringUTF8(std::string_view text);
+    void WriteBool(bool on);
+    void WriteInt(int64_t value);
+
+    // Gives the block and its whole size to the caller, who frees it with
+    // free(). A writer that never wrote hands back a fresh 64-byte block.
+    void HandBack(uint8_t** data, int64_t* size);
+
+    const uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    size_t Pos() const { return pos_; }
+
+  private:
+    void AlignTo(size_t alignment);
+    void Grow(size_t need);
+
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+};
+
+// Reads values from a block it does not own. Every read is checked against the
+// handed size: a read that would run past the block throws zumErr::Error.
+class Reader {
+  public:
+    Reader(const uint8_t* data, int64_t size);
+
+    std::string ReadStringUTF8();
+    // Only the byte 1 is on; any other byte is off.
+    bool ReadBool();
+    int64_t ReadInt();
+
+    size_t Pos() const { return pos_; }
+
+  private:
+    void AlignTo(size_t alignment);
+    const uint8_t* Take(size_t count, const char* what);
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+}  // namespace zumRspLib

@@ -1,0 +1,100 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "zumErr/zumErr.h"
+#include "zumRspLib/zumRspLib.h"
+
+namespace zumRspLib {
+namespace {
+
+// Every growth leaves this much room beyond the need, so a typical call
+// allocates once; it is also the smallest block ever allocated.
+constexpr size_t kHeadroom = 64;
+
+[[noreturn]] void DieOutOfMemory(size_t bytes) {
+    std::fprintf(stderr, "[zumRspLib] unable to allocate a block of %zu bytes\n", bytes);
+    std::abort();
+}
+
+void PutLittleEndian64(uint8_t* out, uint64_t value) {
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+Writer::Writer(uint8_t* data, int64_t size) {
+    if (size < 0 || (data == nullptr && size != 0)) {
+        throw zumErr::Error("[zumRspLib.Writer] bad block: data " +
+                            std::string(data ? "set" : "null") + ", size " + std::to_string(size));
+    }
+    data_ = data;
+    size_ = static_cast<size_t>(size);
+}
+
+Writer::~Writer() {
+    std::free(data_);
+}
+
+void Writer::AlignTo(size_t alignment) {
+    size_t aligned = (pos_ + alignment - 1) / alignment * alignment;
+    if (aligned == pos_) return;
+    Grow(aligned - pos_);
+    // The skipped bytes carry no value; zeroing them keeps the block free of
+    // leftovers from the arguments it is written over.
+    std::memset(data_ + pos_, 0, aligned - pos_);
+    pos_ = aligned;
+}
+
+void Writer::Grow(size_t need) {
+    if (need <= size_ && pos_ <= size_ - need) return;
+    constexpr size_t kMax = static_cast<size_t>(std::numeric_limits<int64_t>::max());
+    if (need > kMax - kHeadroom - pos_) DieOutOfMemory(need);
+    size_t target = pos_ + need + kHeadroom;
+    size_t grown = size_ <= kHeadroom ? kHeadroom : size_;
+    while (grown < target) {
+        if (grown > kMax / 2) DieOutOfMemory(target);
+        grown *= 2;
+    }
+    auto* moved = static_cast<uint8_t*>(std::realloc(data_, grown));
+    if (moved == nullptr) DieOutOfMemory(grown);
+    data_ = moved;
+    size_ = grown;
+}
+
+void Writer::WriteStringUTF8(std::string_view text) {
+    AlignTo(8);
+    Grow(8 + text.size());
+    PutLittleEndian64(data_ + pos_, text.size());
+    if (!text.empty()) std::memcpy(data_ + pos_ + 8, text.data(), text.size());
+    pos_ += 8 + text.size();
+}
+
+void Writer::WriteBool(bool on) {
+    Grow(1);
+    data_[pos_++] = on ? 1 : 0;
+}
+
+void Writer::WriteInt(int64_t value) {
+    AlignTo(8);
+    Grow(8);
+    PutLittleEndian64(data_ + pos_, static_cast<uint64_t>(value));
+    pos_ += 8;
+}
+
+void Writer::HandBack(uint8_t** data, int64_t* size) {
+    if (data_ == nullptr) {
+        data_ = static_cast<uint8_t*>(std::malloc(kHeadroom));
+        if (data_ == nullptr) DieOutOfMemory(kHeadroom);
+        size_ = kHeadroom;
+    }
+    *data = data_;
+    *size = static_cast<int64_t>(size_);
+    data_ = nullptr;
+    size_ = 0;
+    pos_ = 0;
+}
+
+}  // namespace zumRspLib
