@@ -1,0 +1,67 @@
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+
+#include "checkValues.h"
+#include "keystream.h"
+#include "zumRand/zumRand.h"
+
+namespace zumCryptoEncryptV3 {
+
+namespace {
+constexpr size_t kIvSize = 16;
+constexpr size_t kOverhead = kIvSize + detail::kBlockCheckValue.size();
+}  // namespace
+
+Psk32 Get32PskFromString(std::string_view text) {
+    unsigned char digest[SHA512_DIGEST_LENGTH];
+    SHA512(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    Psk32 key;
+    std::copy_n(digest, key.size(), key.begin());
+    OPENSSL_cleanse(digest, sizeof digest);
+    return key;
+}
+
+std::shared_ptr<const AesBlock> GetAesBlockFrom32Psk(const Psk32& key) {
+    // Starting one keystream proves the cipher can be made with this key.
+    detail::StartKeystream(key, std::string(kIvSize, '\0'));
+    return std::make_shared<const AesBlock>(key);
+}
+
+std::string EncryptV3(const Psk32& key, std::string_view payload) {
+    std::string out = zumRand::MustCryptoRandBytes(kIvSize);
+    out.reserve(payload.size() + kOverhead);
+    out.append(payload);
+    out.append(detail::kBlockCheckValue.begin(), detail::kBlockCheckValue.end());
+    detail::Keystream ks = detail::StartKeystream(key, std::string_view(out).substr(0, kIvSize));
+    detail::XorKeystream(ks.get(), std::span<char>(out).subspan(kIvSize));
+    return out;
+}
+
+zumErr::Err DecryptV3(const Psk32& key, std::string_view block, std::string& payload) {
+    if (block.size() < kOverhead) {
+        return zumErr::Error("[zumCrypto.DecryptV3] input data too small");
+    }
+    std::string plain(block.substr(kIvSize));
+    detail::Keystream ks = detail::StartKeystream(key, block.substr(0, kIvSize));
+    detail::XorKeystream(ks.get(), plain);
+    size_t n = plain.size() - detail::kBlockCheckValue.size();
+    if (!std::equal(detail::kBlockCheckValue.begin(), detail::kBlockCheckValue.end(),
+                    reinterpret_cast<const uint8_t*>(plain.data() + n))) {
+        return zumErr::Error("[zumCrypto.DecryptV3] magicCode not match mtjqaqzgm9");
+    }
+    plain.resize(n);
+    payload = std::move(plain);
+    return std::nullopt;
+}
+
+zumErr::Error EofError() {
+    return zumErr::Error("EOF");
+}
+
+bool IsEof(const zumErr::Err& err) {
+    return err && err->Text() == "EOF";
+}
+
+}  // namespace zumCryptoEncryptV3

@@ -1,0 +1,99 @@
+#include "keystream.h"
+
+#include <openssl/crypto.h>
+
+#include <climits>
+#include <mutex>
+#include <vector>
+
+namespace zumCryptoEncryptV3 {
+
+AesBlock::~AesBlock() {
+    OPENSSL_cleanse(key_.data(), key_.size());
+}
+
+namespace detail {
+namespace {
+
+// Fetched once: an implicit fetch on every init costs more than the cipher.
+const EVP_CIPHER* Aes256Ctr() {
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CTR", nullptr);
+    if (!cipher) throw zumErr::Error("[zumCrypto] AES-256-CTR is not available");
+    return cipher;
+}
+
+// Cipher contexts kept for reuse; allocating one costs more than a short message.
+class ContextPool {
+  public:
+    ~ContextPool() {
+        for (EVP_CIPHER_CTX* ctx : free_)
+            EVP_CIPHER_CTX_free(ctx);
+    }
+    EVP_CIPHER_CTX* Get() {
+        {
+            std::lock_guard lock(mu_);
+            if (!free_.empty()) {
+                EVP_CIPHER_CTX* ctx = free_.back();
+                free_.pop_back();
+                return ctx;
+            }
+        }
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        if (!ctx) throw zumErr::Error("[zumCrypto] EVP_CIPHER_CTX_new failed");
+        return ctx;
+    }
+    void Put(EVP_CIPHER_CTX* ctx) {
+        // Wipes the key schedule; the context's allocation stays for reuse.
+        EVP_CIPHER_CTX_reset(ctx);
+        std::lock_guard lock(mu_);
+        if (free_.size() < kMaxFree) {
+            free_.push_back(ctx);
+            return;
+        }
+        EVP_CIPHER_CTX_free(ctx);
+    }
+
+  private:
+    static constexpr size_t kMaxFree = 64;
+    std::mutex mu_;  // guards free_
+    std::vector<EVP_CIPHER_CTX*> free_;
+};
+
+ContextPool& Pool() {
+    static ContextPool pool;
+    return pool;
+}
+
+}  // namespace
+
+void KeystreamReturner::operator()(EVP_CIPHER_CTX* ctx) const {
+    Pool().Put(ctx);
+}
+
+Keystream StartKeystream(const Psk32& key, std::string_view iv) {
+    if (iv.size() != 16) throw zumErr::Error("[zumCrypto] iv must be 16 bytes");
+    Keystream ks(Pool().Get());
+    if (EVP_EncryptInit_ex2(ks.get(), Aes256Ctr(), key.data(),
+                            reinterpret_cast<const unsigned char*>(iv.data()), nullptr) != 1) {
+        throw zumErr::Error("[zumCrypto] EVP_EncryptInit_ex2 failed");
+    }
+    return ks;
+}
+
+void XorKeystream(EVP_CIPHER_CTX* ks, std::span<char> data) {
+    auto* p = reinterpret_cast<unsigned char*>(data.data());
+    size_t left = data.size();
+    while (left > 0) {
+        int chunk = left > size_t(INT_MAX / 2) ? INT_MAX / 2 : int(left);
+        int outLen = 0;
+        // In-place use is allowed for stream modes.
+        if (EVP_EncryptUpdate(ks, p, &outLen, p, chunk) != 1) {
+            throw zumErr::Error("[zumCrypto] EVP_EncryptUpdate failed");
+        }
+        p += chunk;
+        left -= size_t(chunk);
+    }
+}
+
+}  // namespace detail
+}  // namespace zumCryptoEncryptV3
