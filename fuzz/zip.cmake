@@ -1,0 +1,1 @@
+velmora_fuzz(fuzz_zip SOURCES fuzz_zip.cpp DEPS zumZip)
