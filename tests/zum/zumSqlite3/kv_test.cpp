@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "rawDb.h"
+#include "support/TempDir.h"
+#include "zumSqlite3/zumSqlite3.h"
+
+using zumSqlite3::KeyValuePair;
+using zumSqlite3::MustGetRangeRequest;
+
+namespace {
+
+class Kv : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zumSqlite3::NewDbRequest req;
+        req.FilePath = path;
+        db = zumSqlite3::MustNewDb(req);
+    }
+    std::string TableSql(const std::string& table) {
+        RawDb raw(path);
+        auto rows = raw.Rows("SELECT sql FROM sqlite_master WHERE name = CAST(? AS TEXT)", {table});
+        return rows.empty() ? "" : rows[0][0];
+    }
+    std::string RaisedBy(const std::function<void()>& fn) {
+        auto err = zumErr::PanicToError(fn);
+        return err ? err->Text() : "";
+    }
+    TempDir dir;
+    std::string path = dir / "kv.db";
+    std::unique_ptr<zumSqlite3::Db> db;
+};
+
+std::vector<std::string> Keys(const std::vector<KeyValuePair>& pairs) {
+    std::vector<std::string> keys;
+    for (const auto& p : pairs)
+        keys.push_back(p.Key);
+    return keys;
+}
+
+}  // namespace
+
+TEST_F(Kv, GetOfAMissingTableKeyOrEmptyValueGivesEmptyWithoutError) {
+    auto missingTable = db->Get("never", "k");
+    EXPECT_EQ(missingTable.Value, "");
+    EXPECT_EQ(missingTable.Err, "");
+    ASSERT_EQ(db->Set("g", "empty", ""), "");
+    auto missingKey = db->Get("g", "other");
+    EXPECT_EQ(missingKey.Value, "");
+    EXPECT_EQ(missingKey.Err, "");
+    auto empty = db->Get("g", "empty");
+    EXPECT_EQ(empty.Value, "");
+    EXPECT_EQ(empty.Err, "");
+
+    RawDb raw(path);
+    EXPECT_EQ(raw.Rows("SELECT typeof(k), typeof(v), length(v) FROM zum_67"),
+              (std::vector<std::vector<std::string>>{{"blob", "blob", "0"}}));
+}
+
+TEST_F(Kv, FirstSetCreatesTheTableNamedByTheHexOfK1) {
+    StatementLog log;
+    ASSERT_EQ(db->Set("ab", "k", "v"), "");
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "REPLACE INTO `zum_6162` (k, v) VALUES (?, ?)",
+                              "CREATE TABLE IF NOT EXISTS `zum_6162` (k BLOB Primary Key,v BLOB) "
+                              "WITHOUT ROWID",
+                              "REPLACE INTO `zum_6162` (k, v) VALUES (?, ?)",
+                          }));
+    EXPECT_EQ(TableSql("zum_6162"),
+              "CREATE TABLE `zum_6162` (k BLOB Primary Key,v BLOB) WITHOUT ROWID");
+
+    const std::string binaryK1("\xe4\xb8\xad\x00`;", 6);
+    ASSERT_EQ(db->Set(binaryK1, "k", "v"), "");
+    EXPECT_NE(TableSql("zum_e4b8ad00603b"), "");
+    EXPECT_EQ(db->Get(binaryK1, "k").Value, "v");
+}
+
+TEST_F(Kv, SetReplacesAndKeysAreExactBytes) {
+    ASSERT_EQ(db->Set("g", "k", "one"), "");
+    ASSERT_EQ(db->Set("g", "k", "two"), "");
+    ASSERT_EQ(db->Set("g", "k ", "spaced"), "");
+    ASSERT_EQ(db->Set("g", std::string("k\0", 2), std::string("\0\xff", 2)), "");
+    EXPECT_EQ(db->Get("g", "k").Value, "two");
+    EXPECT_EQ(db->Get("g", "k ").Value, "spaced");
+    EXPECT_EQ(db->Get("g", std::string("k\0", 2)).Value, std::string("\0\xff", 2));
+}
+
+TEST_F(Kv, DeleteOfAMissingTableOrKeyIsNoError) {
+    EXPECT_EQ(db->Delete("never", "k"), "");
+    ASSERT_EQ(db->Set("g", "k", "v"), "");
+    EXPECT_EQ(db->Delete("g", "other"), "");
+    EXPECT_EQ(db->Delete("g", "k"), "");
+    EXPECT_EQ(db->Get("g", "k").Value, "");
+}
+
+TEST_F(Kv, EmptyK1Raises) {
+    const std::string want = "[getEscapedTableName] k1==\"\"";
+    EXPECT_EQ(RaisedBy([&] { db->Get("", "k"); }), want);
+    EXPECT_EQ(RaisedBy([&] { db->Set("", "k", "v"); }), want);
+    EXPECT_EQ(RaisedBy([&] { db->MustGetRange({}); }), want);
+}
+
+struct RangeCase {
+    const char* name;
+    MustGetRangeRequest req;
+    std::vector<std::string> want;
+};
+
+TEST_F(Kv, RangeHonoursBoundsPrefixOrderAndLimit) {
+    const std::vector<std::string> stored = {
+        "a", "ab", std::string("ab\0", 3), "abz", "ac", "b", "\xff", "\xff\xff", "\xff\xff\x01",
+    };
+    for (const auto& k : stored)
+        ASSERT_EQ(db->Set("r", k, "v" + k), "");
+    auto req = [](auto fill) {
+        MustGetRangeRequest r;
+        r.K1 = "r";
+        fill(r);
+        return r;
+    };
+    const std::vector<RangeCase> cases = {
+        {"all ascending", req([](auto&) {}), stored},
+        {"descending",
+         req([](auto& r) { r.IsDescOrder = true; }),
+         {"\xff\xff\x01", "\xff\xff", "\xff", "b", "ac", "abz", std::string("ab\0", 3), "ab", "a"}},
+        {"limit", req([](auto& r) { r.Limit = 2; }), {"a", "ab"}},
+        {"prefix", req([](auto& r) { r.Prefix = "ab"; }), {"ab", std::string("ab\0", 3), "abz"}},
+        {"prefix of 0xff bytes",
+         req([](auto& r) { r.Prefix = "\xff\xff"; }),
+         {"\xff\xff", "\xff\xff\x01"}},
+        {"inclusive bounds",
+         req([](auto& r) {
+             r.MinValue = "ab";
+             r.MaxValue = "ac";
+         }),
+         {"ab", std::string("ab\0", 3), "abz", "ac"}},
+        {"exclusive bounds",
+         req([](auto& r) {
+             r.MinValueNotInclude = "ab";
+             r.MaxValueNotInclude = "ac";
+         }),
+         {std::string("ab\0", 3), "abz"}},
+        {"prefix descending with limit",
+         req([](auto& r) {
+             r.Prefix = "a";
+             r.IsDescOrder = true;
+             r.Limit = 3;
+         }),
+         {"ac", "abz", std::string("ab\0", 3)}},
+    };
+    for (const auto& c : cases) {
+        auto got = db->MustGetRange(c.req);
+        EXPECT_EQ(Keys(got), c.want) << c.name;
+        for (const auto& kv : got)
+            EXPECT_EQ(kv.Value, "v" + kv.Key) << c.name;
+    }
+}
+
+TEST_F(Kv, RangeConditionsComeInTheirFixedOrder) {
+    ASSERT_EQ(db->Set("r", "k", "v"), "");
+    MustGetRangeRequest r;
+    r.K1 = "r";
+    r.Prefix = "p";
+    r.MaxValueNotInclude = "d";
+    r.MaxValue = "c";
+    r.MinValueNotInclude = "b";
+    r.MinValue = "a";
+    r.IsDescOrder = true;
+    r.Limit = 7;
+    StatementLog log;
+    EXPECT_TRUE(db->MustGetRange(r).empty());
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "SELECT k,v FROM `zum_72` WHERE k>=? AND k>? AND k<=? AND k<? AND "
+                              "k>=? AND k<? ORDER BY k DESC LIMIT 7"}));
+}
+
+TEST_F(Kv, RangeOfAMissingTableIsEmpty) {
+    MustGetRangeRequest r;
+    r.K1 = "never";
+    EXPECT_TRUE(db->MustGetRange(r).empty());
+}
+
+TEST_F(Kv, BulkSetWritesSortedChunksOf499PairsAndTheLastDuplicateWins) {
+    ASSERT_EQ(db->Set("bulk", "0000", "made the table"), "");
+    std::vector<KeyValuePair> pairs;
+    for (int i = 998; i >= 0; --i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%04d", i);
+        pairs.push_back({key, "v" + std::to_string(i)});
+    }
+    pairs.push_back({"0005", "last"});
+    StatementLog log;
+    db->MustMulitSet("bulk", pairs);
+    std::vector<size_t> chunkPairs;
+    for (const auto& sql : log.Take()) {
+        if (!sql.starts_with("REPLACE INTO `zum_62756c6b` (k, v) VALUES ")) continue;
+        size_t n = 0;
+        for (size_t at = sql.find("(?,?)"); at != std::string::npos;
+             at = sql.find("(?,?)", at + 1)) {
+            ++n;
+        }
+        EXPECT_FALSE(sql.ends_with(",")) << sql.substr(sql.size() - 12);
+        chunkPairs.push_back(n);
+    }
+    EXPECT_EQ(chunkPairs, (std::vector<size_t>{499, 499, 2}));
+
+    MustGetRangeRequest all;
+    all.K1 = "bulk";
+    auto got = db->MustGetRange(all);
+    ASSERT_EQ(got.size(), 999u);
+    EXPECT_EQ(got[0].Value, "v0");
+    EXPECT_EQ(got[5].Value, "last");
+    EXPECT_EQ(got[998].Value, "v998");
+}
+
+TEST_F(Kv, BulkSetOfAMapStoresEveryPair) {
+    std::unordered_map<std::string, std::string> m;
+    for (int i = 0; i < 600; ++i)
+        m["k" + std::to_string(i)] = std::to_string(i * 2);
+    db->MustMulitSetMap("map", m);
+    MustGetRangeRequest all;
+    all.K1 = "map";
+    auto got = db->MustGetRange(all);
+    ASSERT_EQ(got.size(), m.size());
+    for (const auto& kv : got)
+        EXPECT_EQ(m.at(kv.Key), kv.Value);
+}
+
+TEST_F(Kv, DeleteK1DropsTheTableAndAMissingOneIsFine) {
+    ASSERT_EQ(db->Set("gone", "k", "v"), "");
+    db->MustDeleteK1("gone");
+    EXPECT_EQ(TableSql("zum_676f6e65"), "");
+    EXPECT_EQ(db->Get("gone", "k").Value, "");
+    db->MustDeleteK1("gone");
+}
+
+TEST(KvPaths, IsErrorDatabaseCorruptKnowsEveryMark) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"znnsuywp72 26 file is not a database", true},
+        {"x file is encrypted or is not a database", true},
+        {"database disk image is malformed", true},
+        {"unsupported file format", true},
+        {"malformed database schema (x)", true},
+        {"table zum_61 has no column named v", true},
+        {"table other has no column named v", false},
+        {"no such table: zum_61", false},
+        {"", false},
+    };
+    for (const auto& [text, want] : cases) {
+        EXPECT_EQ(zumSqlite3::IsErrorDatabaseCorrupt(text), want) << text;
+    }
+}

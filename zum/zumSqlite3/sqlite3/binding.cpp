@@ -1,0 +1,190 @@
+#include "zumSqlite3/sqlite3/binding.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <string>
+
+namespace zumSqlite3::sqlite3 {
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 5000;
+
+std::string CodeText(::sqlite3* db, int rc) {
+    return std::to_string(rc) + " " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+bool OnlySpace(const char* text) {
+    if (!text) return true;
+    for (; *text; ++text) {
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+    }
+    return true;
+}
+
+std::mutex observerMu;  // guards observer
+std::function<void(const std::string&)> observer;
+
+void Observe(const std::string& sql) {
+    std::function<void(const std::string&)> copy;
+    {
+        std::lock_guard lock(observerMu);
+        copy = observer;
+    }
+    if (copy) copy(sql);
+}
+
+// Engine initialisation runs once; its outcome is what every later open sees.
+int InitRc() {
+    static const int rc = sqlite3_initialize();
+    return rc;
+}
+
+// A connection that was not configured completely is closed before the error goes back.
+NewDbResp Fail(::sqlite3* handle, std::string text) {
+    if (handle) sqlite3_close(handle);
+    return NewDbResp{nullptr, std::move(text)};
+}
+
+// The binding relies on SQLCipher's pragmas; a plain SQLite engine loaded by
+// mistake would silently ignore the key, so it is refused here.
+std::string CheckCipherEngine(Conn& conn) {
+    std::string version;
+    QueryReq req;
+    req.Query = "PRAGMA cipher_version";
+    req.RespDataCb = [&](std::vector<std::string>& row) {
+        if (!row.empty() && version.empty()) version = row[0];
+    };
+    std::string err = Query(conn, req);
+    if (!err.empty()) return "q7vh3kd2mx engine does not answer PRAGMA cipher_version: " + err;
+    if (version.empty()) return "q7vh3kd2mx engine does not answer PRAGMA cipher_version";
+    return "";
+}
+
+}  // namespace
+
+// Finalizes its statement under the connection lock. Declared before the
+// lock in Query so that it runs after the lock was let go.
+class StmtGuard {
+  public:
+    explicit StmtGuard(Conn& conn) : conn_(conn) {}
+    ~StmtGuard() {
+        if (!stmt) return;
+        std::lock_guard lock(conn_.mu_);
+        sqlite3_finalize(stmt);
+    }
+    StmtGuard(const StmtGuard&) = delete;
+    StmtGuard& operator=(const StmtGuard&) = delete;
+
+    sqlite3_stmt* stmt = nullptr;
+
+  private:
+    Conn& conn_;
+};
+
+Conn::~Conn() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+NewDbResp NewDb(bool inMemory, const std::string& path, int busyTimeoutMs) {
+    if (int rc = InitRc(); rc != SQLITE_OK)
+        return Fail(nullptr, "janvcb9ey5 " + std::to_string(rc));
+    ::sqlite3* handle = nullptr;
+    const std::string name = inMemory ? ":memory:" : path;
+    int rc =
+        sqlite3_open_v2(name.c_str(), &handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return Fail(handle, "yrs42vdqts " + std::to_string(rc));
+    if (!handle) return Fail(nullptr, "jg2jtzbarh");
+    rc = sqlite3_extended_result_codes(handle, 1);
+    if (rc != SQLITE_OK) return Fail(handle, "nfxqrhzhqc " + CodeText(handle, rc));
+    rc = sqlite3_busy_timeout(handle, busyTimeoutMs == 0 ? kDefaultBusyTimeoutMs : busyTimeoutMs);
+    if (rc != SQLITE_OK) return Fail(handle, "hsqcwp8h5p " + CodeText(handle, rc));
+
+    auto conn = std::make_shared<Conn>(handle);
+    if (std::string err = CheckCipherEngine(*conn); !err.empty()) {
+        Close(*conn);
+        return NewDbResp{nullptr, err};
+    }
+    return NewDbResp{conn, ""};
+}
+
+void SetQueryObserverForTest(std::function<void(const std::string& sql)> next) {
+    std::lock_guard lock(observerMu);
+    observer = std::move(next);
+}
+
+std::string Query(Conn& conn, const QueryReq& req) {
+    Observe(req.Query);
+    StmtGuard guard(conn);
+    std::unique_lock lock(conn.mu_);
+    if (!conn.db_) return "tfyjvsyw2g";
+
+    const char* tail = nullptr;
+    int rc =
+        sqlite3_prepare_v2(conn.db_, req.Query.data(), int(req.Query.size()), &guard.stmt, &tail);
+    if (rc != SQLITE_OK) return "znnsuywp72 " + CodeText(conn.db_, rc);
+    if (!OnlySpace(tail)) return "desfgdu59n";
+    if (!guard.stmt) return "";  // an empty statement
+
+    static const char kEmpty[1] = {0};
+    for (size_t i = 0; i < req.Args.size(); ++i) {
+        std::string_view arg = req.Args[i];
+        // A null pointer would bind NULL; an empty value is a zero-length BLOB.
+        rc = sqlite3_bind_blob(guard.stmt, int(i + 1), arg.empty() ? kEmpty : arg.data(),
+                               int(arg.size()), SQLITE_STATIC);
+        if (rc != SQLITE_OK) return "znnsuywp72 " + CodeText(conn.db_, rc);
+    }
+
+    const int columns = req.ColumnCount > 0 ? req.ColumnCount : sqlite3_column_count(guard.stmt);
+    if (req.ColumnsCb) {
+        std::vector<std::string> names;
+        for (int i = 0; i < columns; ++i) {
+            const char* n = sqlite3_column_name(guard.stmt, i);
+            names.emplace_back(n ? n : "");
+        }
+        lock.unlock();
+        req.ColumnsCb(names);
+        lock.lock();
+        if (!conn.db_) return "tfyjvsyw2g";
+    }
+
+    for (bool firstStep = true;; firstStep = false) {
+        rc = sqlite3_step(guard.stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            return (firstStep ? "znnsuywp72 " : "hue5scz2dw ") + CodeText(conn.db_, rc);
+        }
+        if (!req.RespDataCb) continue;
+        std::vector<std::string> row(size_t(columns > 0 ? columns : 0));
+        for (int i = 0; i < columns; ++i) {
+            const void* data = sqlite3_column_blob(guard.stmt, i);
+            int bytes = sqlite3_column_bytes(guard.stmt, i);
+            if (data && bytes > 0)
+                row[size_t(i)].assign(static_cast<const char*>(data), size_t(bytes));
+        }
+        lock.unlock();
+        req.RespDataCb(row);
+        lock.lock();
+        if (!conn.db_) return "tfyjvsyw2g";
+    }
+
+    if (req.RespStatusCb) {
+        QueryRespStatus status{uint64_t(sqlite3_changes(conn.db_)),
+                               uint64_t(sqlite3_last_insert_rowid(conn.db_))};
+        lock.unlock();
+        req.RespStatusCb(status);
+    }
+    return "";
+}
+
+std::string Close(Conn& conn) {
+    std::lock_guard lock(conn.mu_);
+    if (!conn.db_) return "tfyjvsyw2g";
+    // close_v2 lets statements that another thread still steps finish their finalize.
+    int rc = sqlite3_close_v2(conn.db_);
+    if (rc != SQLITE_OK) return "pveze8cy8g " + CodeText(conn.db_, rc);
+    conn.db_ = nullptr;
+    return "";
+}
+
+}  // namespace zumSqlite3::sqlite3

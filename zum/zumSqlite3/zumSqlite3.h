@@ -1,0 +1,110 @@
+// Byte-string keys and values in named groups (K1 names), one table a group,
+// inside one SQLCipher database file. Must... operations throw zumErr::Error;
+// the others return an error text, empty on success.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "zumErr/zumErr.h"
+
+namespace zumSqlite3 {
+
+struct NewDbRequest {
+    std::string FilePath;  // made absolute; missing parent folders are created
+    bool EmptyDatabaseIfDatabaseCorrupt = false;
+    bool UsingMemory = false;
+    bool UsingWALFull = false;                     // WAL + FULL
+    bool HighPerformanceModeWithDataLoss = false;  // OFF + OFF, wins over UsingWALFull
+    std::string JournalMode;                       // "OFF", "WAL" or "DELETE" (empty)
+    std::string Synchronous;                       // "OFF", "FULL" (empty) or "NORMAL"
+    std::function<void()> DatabaseCorruptCallback;
+    std::string EncryptPskString;  // keys the database when not empty
+    bool SkipBcCheck = false;      // skips the legacy-layout migration
+};
+
+struct KeyValuePair {
+    std::string Key;
+    std::string Value;
+    bool operator==(const KeyValuePair&) const = default;
+};
+
+// An empty bound adds no condition.
+struct MustGetRangeRequest {
+    std::string K1;
+    bool IsDescOrder = false;
+    std::string MinValue;
+    std::string MaxValue;
+    std::string MinValueNotInclude;
+    std::string MaxValueNotInclude;
+    std::string Prefix;
+    int64_t Limit = 0;  // no limit when 0 or less
+};
+
+struct GetResp {
+    std::string Value;  // empty when the key or its table is missing
+    std::string Err;
+};
+
+class Db {
+  public:
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    GetResp Get(std::string_view k1, std::string_view key);
+    std::string Set(std::string_view k1, std::string_view key, std::string_view value);
+    std::string Delete(std::string_view k1, std::string_view key);
+    std::vector<KeyValuePair> MustGetRange(const MustGetRangeRequest& req);
+    void MustMulitSet(std::string_view k1, std::vector<KeyValuePair> pairs);
+    void MustMulitSetMap(std::string_view k1,
+                         const std::unordered_map<std::string, std::string>& m);
+    void MustDeleteK1(std::string_view k1);
+
+    // The request as settled at open: absolute path, modes filled in.
+    const NewDbRequest& Request() const;
+
+    struct State;
+
+  private:
+    explicit Db(std::unique_ptr<State> state);
+    friend std::unique_ptr<Db> MustNewDb(NewDbRequest req);
+
+    std::unique_ptr<State> s_;
+};
+
+// Opens or creates, configures and migrates the database.
+std::unique_ptr<Db> MustNewDb(NewDbRequest req);
+
+// Bulk-write buffer: pairs collect per K1 and are written by one background
+// writer, in the order handed over.
+class Msb {
+  public:
+    explicit Msb(Db& db);
+    ~Msb();  // stops the writer; a pending write error is logged
+    Msb(const Msb&) = delete;
+    Msb& operator=(const Msb&) = delete;
+
+    void Set(std::string_view k1, std::string_view key, std::string_view value);
+    // Writes everything buffered and waits for it; raises the first write error of the writer.
+    void MustFlush();
+    void MustClose();
+
+  private:
+    class Writer;
+    std::unique_ptr<Writer> writer_;
+    std::mutex mu_;  // guards pending_ and orders hand-overs to the writer
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> pending_;
+};
+
+bool IsErrorDatabaseCorrupt(std::string_view errText);
+// Deletes the file and its -shm, -wal and -journal companions; missing ones are fine.
+std::string DeleteSqliteDbFileByPath(const std::string& path);
+
+}  // namespace zumSqlite3
