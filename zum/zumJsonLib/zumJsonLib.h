@@ -161,7 +161,9 @@ void MustUnmarshalFromString(std::string_view text, T& target) {
     auto members = detail::MustParseObjectMembers(text);
     if (!members) return;
     const auto fields = JsonFields(RecordTag<T>{});
-    for (const auto& [name, value] : *members) {
+    for (const auto& member : *members) {
+        const std::string& name = member.first;  // plain names: lambdas capture them
+        const detail::MemberValue& value = member.second;
         if (value.kind == detail::MemberValue::Kind::Null) continue;
         bool matched = false;
         for (bool fold : {false, true}) {

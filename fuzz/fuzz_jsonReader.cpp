@@ -1,0 +1,101 @@
+// RPC answer bodies and stored records are outside input: every reader must
+// throw its error or succeed, never read past the input, crash or hang.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "zumJsonLib/zumJsonLib.h"
+
+namespace {
+
+struct Record {
+    std::string Name;
+    bool On = false;
+    int32_t Count = 0;
+};
+
+constexpr auto JsonFields(zumJsonLib::RecordTag<Record>) {
+    return std::tuple{zumJsonLib::Field{"Name", &Record::Name},
+                      zumJsonLib::Field{"On", &Record::On},
+                      zumJsonLib::Field{"Count", &Record::Count}};
+}
+
+void CheckInBounds(const zumJsonLib::Context& ctx) {
+    if (ctx.readerPos > ctx.readerData.size()) std::abort();
+}
+
+template <class Read>
+void Guarded(std::string_view input, Read read) {
+    auto ctx = zumJsonLib::PoolGetContextForRead(input);
+    try {
+        read(*ctx);
+    } catch (const zumErr::Error&) {
+    }
+    CheckInBounds(*ctx);
+}
+
+// Walks an object the way generated body code does: string keys, then a
+// boolean, a string or a skipped value chosen by the key's first byte.
+void WalkObject(zumJsonLib::Context& ctx) {
+    std::string_view data = ctx.readerData;
+    zumJsonLib::ReaderReadSpace(ctx);
+    if (ctx.readerPos >= data.size() || data[ctx.readerPos] != '{') return;
+    ++ctx.readerPos;
+    for (int members = 0; members < 1000; ++members) {
+        std::string key = zumJsonLib::ReadJsonString(ctx);
+        zumJsonLib::ReaderReadSpace(ctx);
+        if (ctx.readerPos >= data.size() || data[ctx.readerPos] != ':') return;
+        ++ctx.readerPos;
+        char kind = key.empty() ? 's' : key[0];
+        if (kind == 'b') {
+            zumJsonLib::ReadJsonBool(ctx);
+        } else if (kind == 't') {
+            std::string_view value = zumJsonLib::ReadJsonTmpString(ctx);
+            bool inInput = value.data() >= data.data() &&
+                           value.data() + value.size() <= data.data() + data.size();
+            bool inBuffer =
+                value.data() >= ctx.writerData.data() &&
+                value.data() + value.size() <= ctx.writerData.data() + ctx.writerData.size();
+            if (!value.empty() && !inInput && !inBuffer) std::abort();
+        } else {
+            zumJsonLib::ReaderSkipMapValue(ctx);
+        }
+        CheckInBounds(ctx);
+        zumJsonLib::ReaderReadSpace(ctx);
+        if (ctx.readerPos >= data.size() || data[ctx.readerPos] == '}') return;
+        if (data[ctx.readerPos] == ',') ++ctx.readerPos;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    // The copying and the borrowing string readers agree on every input.
+    std::string borrowed;
+    Guarded(input, [&](zumJsonLib::Context& ctx) {
+        borrowed = zumJsonLib::ReadJsonTmpString(ctx);
+        borrowed.insert(0, "ok:");
+    });
+    std::string copied;
+    Guarded(input,
+            [&](zumJsonLib::Context& ctx) { copied = "ok:" + zumJsonLib::ReadJsonString(ctx); });
+    if (borrowed != copied) std::abort();
+    Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReadJsonBool(ctx); });
+    Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReaderSkipMapValue(ctx); });
+    Guarded(input, WalkObject);
+
+    Record record;
+    try {
+        zumJsonLib::MustUnmarshalFromString(input, record);
+        Record again;
+        zumJsonLib::MustUnmarshalFromString(zumJsonLib::MustMarshalToString(record), again);
+        if (again.Name != record.Name || again.On != record.On || again.Count != record.Count) {
+            std::abort();
+        }
+    } catch (const zumErr::Error&) {
+    }
+    return 0;
+}

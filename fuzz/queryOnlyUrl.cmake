@@ -1,0 +1,1 @@
+velmora_fuzz(fuzz_queryOnlyUrl SOURCES fuzz_queryOnlyUrl.cpp DEPS zumQueryOnlyUrl)
