@@ -1,0 +1,118 @@
+#include "zumKvdb/preferencesFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+
+#include "zumFile/zumFile.h"
+
+namespace zumKvdb::detail {
+namespace {
+
+zumErr::Error PathError(const std::string& op, const std::string& path, int err) {
+    return zumErr::SysError("[zumKvdb] " + op + " " + path, err);
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+zumErr::Err MkdirAll0700(const std::string& dir) {
+    if (dir.empty() || dir == "/" || dir == ".") return std::nullopt;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode) ? zumErr::Err() : PathError("mkdir", dir, ENOTDIR);
+    }
+    if (auto err = MkdirAll0700(zumFile::Dir(dir))) return err;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return PathError("mkdir", dir, errno);
+    return std::nullopt;
+}
+
+zumErr::Err WriteAll(int fd, std::string_view data, const std::string& path) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return PathError("write", path, errno);
+        }
+        data.remove_prefix(size_t(n));
+    }
+    return std::nullopt;
+}
+
+zumErr::Err SyncDir(const std::string& dir) {
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return PathError("fsync", dir, errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+zumErr::Err ReadPreferencesFile(const std::string& path, TextMap& values) {
+    std::string text;
+    try {
+        text = zumFile::MustReadFile(path);
+    } catch (const zumErr::Error& e) {
+        if (zumFile::ErrorIsFileNotFound(e)) {
+            values.clear();
+            return std::nullopt;
+        }
+        return e;
+    }
+    try {
+        auto json = nlohmann::json::parse(text);
+        if (!json.is_object()) return zumErr::Error("[zumKvdb] preferences are not a JSON object");
+        TextMap parsed;
+        for (auto& [k, v] : json.items()) {
+            if (!v.is_string()) {
+                return zumErr::Error("[zumKvdb] preference " + k + " is not a text");
+            }
+            parsed.emplace(k, v.get<std::string>());
+        }
+        values = std::move(parsed);
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        return zumErr::Error(std::string("[zumKvdb] ") + e.what());
+    }
+}
+
+zumErr::Err WritePreferencesFile(const std::string& path, const TextMap& values) {
+    std::string text;
+    try {
+        text = nlohmann::json(values).dump(2) + "\n";
+    } catch (const nlohmann::json::exception& e) {
+        return zumErr::Error(std::string("[zumKvdb] ") + e.what());
+    }
+    std::string dir = zumFile::Dir(path);
+    if (auto err = MkdirAll0700(dir)) return err;
+    std::string tmp = path + ".tmp-XXXXXX";
+    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return PathError("create", tmp, errno);
+    auto fail = [&](zumErr::Error e) -> zumErr::Err {
+        ::unlink(tmp.c_str());
+        return e;
+    };
+    if (::fchmod(fd.get(), 0600) != 0) return fail(PathError("chmod", tmp, errno));
+    if (auto err = WriteAll(fd.get(), text, tmp)) return fail(*err);
+    if (::fsync(fd.get()) != 0) return fail(PathError("fsync", tmp, errno));
+    if (::close(fd.release()) != 0) return fail(PathError("close", tmp, errno));
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(PathError("rename", tmp, errno));
+    // The rename only lasts a crash once the folder entry is on disk too.
+    return SyncDir(dir);
+}
+
+}  // namespace zumKvdb::detail
