@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace zumErr {
 
@@ -21,6 +22,11 @@ Err PanicToError(const std::function<void()>& fn) {
         return PanicErr("unknown exception");
     }
 }
+
+RpcErr::RpcErr(std::string remoteLogicErr, std::string networkErr)
+    : Error(networkErr.empty() ? remoteLogicErr : remoteLogicErr + " " + networkErr),
+      remoteLogicErr_(std::move(remoteLogicErr)),
+      networkErr_(std::move(networkErr)) {}
 
 Error SysError(const std::string& prefix, int sysErrno) {
     return Error(prefix + ": " + std::strerror(sysErrno), sysErrno);

@@ -22,3 +22,19 @@ TEST(PanicToError, TurnsEachKindOfThrownValueIntoAnError) {
     ASSERT_TRUE(other);
     EXPECT_NE(other->Text().find("PanicErr"), std::string::npos);
 }
+
+TEST(RpcErr, TextIsTheServerTextThenTheTransportText) {
+    struct Case {
+        const char* remote;
+        const char* network;
+        const char* text;
+    } cases[] = {{"abc", "", "abc"}, {"", "dial failed", " dial failed"}, {"abc", "x", "abc x"}};
+    for (const Case& c : cases) {
+        zumErr::RpcErr err(c.remote, c.network);
+        EXPECT_EQ(err.Text(), c.text);
+        EXPECT_EQ(err.RemoteLogicErr(), c.remote);
+        EXPECT_EQ(err.NetworkErr(), c.network);
+        zumErr::Err asValue = err;
+        EXPECT_EQ(asValue->Text(), c.text);
+    }
+}
