@@ -56,12 +56,4 @@ zumErr::Err DecryptV3(const Psk32& key, std::string_view block, std::string& pay
     return std::nullopt;
 }
 
-zumErr::Error EofError() {
-    return zumErr::Error("EOF");
-}
-
-bool IsEof(const zumErr::Err& err) {
-    return err && err->Text() == "EOF";
-}
-
 }  // namespace zumCryptoEncryptV3

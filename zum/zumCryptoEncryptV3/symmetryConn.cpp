@@ -14,22 +14,6 @@ namespace {
 constexpr size_t kIvSize = 16;
 constexpr size_t kHeaderSize = kIvSize + detail::kStreamCheckValue.size();
 
-// Reads exactly buf.size() bytes: EOF when nothing came, "unexpected EOF" when
-// the stream ended part way.
-zumErr::Err ReadFull(Conn& conn, std::span<char> buf) {
-    size_t got = 0;
-    while (got < buf.size()) {
-        IoResult r = conn.Read(buf.subspan(got));
-        got += r.n;
-        if (got == buf.size()) return std::nullopt;
-        if (r.err) {
-            if (IsEof(r.err) && got > 0) return zumErr::Error("unexpected EOF");
-            return r.err;
-        }
-    }
-    return std::nullopt;
-}
-
 class symmetryConn final : public SymmetryConn {
   public:
     ~symmetryConn() override {

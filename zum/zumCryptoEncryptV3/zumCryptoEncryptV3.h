@@ -52,6 +52,9 @@ class Conn {
 // The clean end of a stream ("EOF").
 zumErr::Error EofError();
 bool IsEof(const zumErr::Err& err);
+// Reads exactly buf.size() bytes: EofError when the stream ended before the
+// first byte, "unexpected EOF" when it ended part way.
+zumErr::Err ReadFull(Conn& conn, std::span<char> buf);
 
 // The stream form of V3 over a connection: each direction starts with its own
 // IV(16) and the encrypted stream check value(4). One thread may read while
