@@ -1,0 +1,1 @@
+velmora_fuzz(fuzz_rpcResponse SOURCES fuzz_rpcResponse.cpp DEPS zumRpcGoClientPv4)

@@ -1,0 +1,315 @@
+#include "socketConn.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace zumRpcGoClientPv4 {
+namespace detail {
+
+std::string ErrnoText(int err) {
+    // glibc says "No route to host"; callers look for "unreachable".
+    if (err == EHOSTUNREACH) return "host is unreachable";
+    char buf[256];
+    std::string text = strerror_r(err, buf, sizeof buf);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}
+
+zumErr::Err SplitHostPort(std::string_view address, HostPort& out) {
+    auto fail = [&](const char* why) {
+        return zumErr::Error("address " + std::string(address) + ": " + why);
+    };
+    size_t colon = address.rfind(':');
+    if (colon == std::string_view::npos) return fail("missing port in address");
+    std::string_view host;
+    if (!address.empty() && address[0] == '[') {
+        size_t close = address.find(']');
+        if (close == std::string_view::npos) return fail("missing ']' in address");
+        if (close + 1 != colon) {
+            return fail(close + 1 == address.size() ? "missing port in address"
+                                                    : "unexpected ']' in address");
+        }
+        host = address.substr(1, close - 1);
+    } else {
+        host = address.substr(0, colon);
+        if (host.find(':') != std::string_view::npos) return fail("too many colons in address");
+        if (host.find_first_of("[]") != std::string_view::npos) {
+            return fail("unexpected '[' in address");
+        }
+    }
+    out.host = std::string(host);
+    out.port = std::string(address.substr(colon + 1));
+    return std::nullopt;
+}
+
+std::string JoinHostPort(std::string_view host, std::string_view port) {
+    if (host.find(':') != std::string_view::npos) {
+        return "[" + std::string(host) + "]:" + std::string(port);
+    }
+    return std::string(host) + ":" + std::string(port);
+}
+
+std::string LookupErrorText(std::string_view host, int gaiErr) {
+    std::string why;
+    if (gaiErr == EAI_NONAME || gaiErr == EAI_NODATA) {
+        why = "no such host";
+    } else if (gaiErr == EAI_SYSTEM) {
+        why = ErrnoText(errno);
+    } else {
+        why = gai_strerror(gaiErr);
+        if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = char(why[0] - 'A' + 'a');
+    }
+    return "lookup " + std::string(host) + ": " + why;
+}
+
+namespace {
+
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
+    UniqueFd& operator=(UniqueFd&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            fd_ = o.Release();
+        }
+        return *this;
+    }
+    int Get() const { return fd_; }
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
+// Milliseconds for poll(): -1 without a deadline, rounded up so that a wait
+// never ends just before the deadline.
+int PollTimeout(const Deadline& deadline) {
+    if (!deadline) return -1;
+    auto left = *deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 60'000 ? 60'000 : int(ms);
+}
+
+bool Expired(const Deadline& deadline) {
+    return deadline && Clock::now() >= *deadline;
+}
+
+class SocketConn final : public NetConn {
+  public:
+    SocketConn(UniqueFd fd, UniqueFd wakeFd, std::string network, std::string remote)
+        : fd_(std::move(fd)),
+          wakeFd_(std::move(wakeFd)),
+          network_(std::move(network)),
+          remote_(std::move(remote)) {}
+
+    zumCryptoEncryptV3::IoResult Read(std::span<char> buf) override {
+        Op op(*this);
+        if (!op.ok) return {0, failure("read", "use of closed network connection")};
+        while (true) {
+            ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), 0);
+            if (n > 0) return {size_t(n), std::nullopt};
+            if (n == 0) {
+                // An empty datagram is a message; an empty stream read is its end.
+                if (network_ == "udp" || buf.empty()) return {};
+                return {0, zumCryptoEncryptV3::EofError()};
+            }
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                return {0, failure("read", ErrnoText(errno))};
+            }
+            if (zumErr::Err err = wait(POLLIN, "read")) return {0, err};
+        }
+    }
+
+    zumCryptoEncryptV3::IoResult Write(std::string_view data) override {
+        Op op(*this);
+        if (!op.ok) return {0, failure("write", "use of closed network connection")};
+        size_t done = 0;
+        while (true) {
+            ssize_t n = ::send(fd_.Get(), data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            if (n >= 0) {
+                done += size_t(n);
+                if (done == data.size() || network_ == "udp") return {done, std::nullopt};
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                return {done, failure("write", ErrnoText(errno))};
+            }
+            if (zumErr::Err err = wait(POLLOUT, "write")) return {done, err};
+        }
+    }
+
+    zumErr::Err Close() override {
+        std::lock_guard lock(mu_);
+        if (closed_) return failure("close", "use of closed network connection");
+        closed_ = true;
+        uint64_t one = 1;
+        // Wakes an operation blocked in poll(); it releases the sockets on its way out.
+        [[maybe_unused]] ssize_t w = ::write(wakeFd_.Get(), &one, sizeof one);
+        if (busy_ == 0) releaseLocked();
+        return std::nullopt;
+    }
+
+    zumErr::Err SetDeadline(Deadline deadline) override {
+        std::lock_guard lock(mu_);
+        if (closed_) return failure("set", "use of closed network connection");
+        deadline_ = deadline;
+        return std::nullopt;
+    }
+
+  private:
+    // Marks an operation in progress so that Close from another thread does
+    // not close the socket under its feet (the number could be reused).
+    struct Op {
+        explicit Op(SocketConn& c) : conn(c) {
+            std::lock_guard lock(conn.mu_);
+            ok = !conn.closed_;
+            if (ok) ++conn.busy_;
+        }
+        ~Op() {
+            if (!ok) return;
+            std::lock_guard lock(conn.mu_);
+            if (--conn.busy_ == 0 && conn.closed_) conn.releaseLocked();
+        }
+        SocketConn& conn;
+        bool ok = false;
+    };
+
+    zumErr::Error failure(const char* op, const std::string& why) const {
+        return zumErr::Error(std::string(op) + " " + network_ + " " + remote_ + ": " + why);
+    }
+
+    // Waits until the socket is ready for events, the deadline passes or the
+    // connection is closed.
+    zumErr::Err wait(short events, const char* op) {
+        Deadline deadline;
+        {
+            std::lock_guard lock(mu_);
+            deadline = deadline_;
+        }
+        while (true) {
+            if (Expired(deadline)) return failure(op, "i/o timeout");
+            pollfd fds[2] = {{fd_.Get(), events, 0}, {wakeFd_.Get(), POLLIN, 0}};
+            int r = ::poll(fds, 2, PollTimeout(deadline));
+            if (r < 0 && errno != EINTR) return failure(op, ErrnoText(errno));
+            if (r <= 0) continue;
+            if (fds[1].revents) return failure(op, "use of closed network connection");
+            if (fds[0].revents) return std::nullopt;
+        }
+    }
+
+    void releaseLocked() {
+        fd_.Reset();
+        wakeFd_.Reset();
+    }
+
+    // fd_ and wakeFd_ are used without the lock while busy_ > 0 and closed
+    // only under it once busy_ is back to 0.
+    UniqueFd fd_;
+    UniqueFd wakeFd_;
+    const std::string network_;
+    const std::string remote_;
+    std::mutex mu_;  // guards closed_, busy_, deadline_, the release of the sockets
+    bool closed_ = false;
+    int busy_ = 0;
+    Deadline deadline_;
+};
+
+// Connects one socket; gives the errno, or ETIMEDOUT when the deadline passed first.
+int ConnectBefore(int fd, const sockaddr* addr, socklen_t len, const Deadline& deadline) {
+    if (::connect(fd, addr, len) == 0) return 0;
+    if (errno != EINPROGRESS && errno != EINTR) return errno;
+    while (true) {
+        if (Expired(deadline)) return ETIMEDOUT;
+        pollfd pfd = {fd, POLLOUT, 0};
+        int r = ::poll(&pfd, 1, PollTimeout(deadline));
+        if (r < 0 && errno != EINTR) return errno;
+        if (r <= 0) continue;
+        int soErr = 0;
+        socklen_t soLen = sizeof soErr;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &soLen) != 0) return errno;
+        return soErr;
+    }
+}
+
+struct AddrInfoDeleter {
+    void operator()(addrinfo* ai) const { freeaddrinfo(ai); }
+};
+
+}  // namespace
+}  // namespace detail
+
+DialResult Dial(const std::string& network, const std::string& address, Deadline deadline) {
+    using namespace detail;
+    std::string prefix = "dial " + network;
+    if (network != "tcp" && network != "udp") {
+        return {nullptr, zumErr::Error(prefix + ": unknown network " + network)};
+    }
+    HostPort hp;
+    if (zumErr::Err err = SplitHostPort(address, hp)) {
+        return {nullptr, zumErr::Error(prefix + " " + address + ": " + err->Text())};
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = network == "tcp" ? SOCK_STREAM : SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    int gai =
+        getaddrinfo(hp.host.empty() ? nullptr : hp.host.c_str(), hp.port.c_str(), &hints, &found);
+    if (gai != 0) return {nullptr, zumErr::Error(prefix + ": " + LookupErrorText(hp.host, gai))};
+    std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
+
+    // Each address in the resolver's order; the first failure is the one reported.
+    zumErr::Err firstErr;
+    for (addrinfo* ai = list.get(); ai; ai = ai->ai_next) {
+        char hostBuf[NI_MAXHOST] = "", portBuf[NI_MAXSERV] = "";
+        getnameinfo(ai->ai_addr, ai->ai_addrlen, hostBuf, sizeof hostBuf, portBuf, sizeof portBuf,
+                    NI_NUMERICHOST | NI_NUMERICSERV);
+        std::string remote = JoinHostPort(hostBuf, portBuf);
+        UniqueFd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                             ai->ai_protocol));
+        int err =
+            fd.Get() < 0 ? errno : ConnectBefore(fd.Get(), ai->ai_addr, ai->ai_addrlen, deadline);
+        if (err == ETIMEDOUT && Expired(deadline)) {
+            return {nullptr, zumErr::Error(prefix + " " + remote + ": i/o timeout")};
+        }
+        if (err != 0) {
+            if (!firstErr) {
+                firstErr =
+                    zumErr::Error(prefix + " " + remote + ": connect: " + ErrnoText(err), err);
+            }
+            continue;
+        }
+        UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (wake.Get() < 0) {
+            return {nullptr,
+                    zumErr::Error(prefix + " " + remote + ": eventfd: " + ErrnoText(errno))};
+        }
+        return {std::make_shared<SocketConn>(std::move(fd), std::move(wake), network, remote),
+                std::nullopt};
+    }
+    if (!firstErr) firstErr = zumErr::Error(prefix + " " + address + ": no suitable address");
+    return {nullptr, firstErr};
+}
+
+}  // namespace zumRpcGoClientPv4
