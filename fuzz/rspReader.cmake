@@ -1,0 +1,1 @@
+velmora_fuzz(fuzz_rspReader SOURCES fuzz_rspReader.cpp DEPS velmoraCore)
