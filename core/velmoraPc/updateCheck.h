@@ -1,0 +1,32 @@
+// The application's own update: the check against the product website and
+// the unpacking of the downloaded archive.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "rsp/BridgeRecords.h"
+#include "vm2Client/vm2Client.h"
+#include "zumErr/zumErr.h"
+
+namespace velmoraPc {
+
+inline constexpr std::chrono::milliseconds kUpdateCheckTimeout = std::chrono::seconds(60);
+
+// Asks the website whether a newer version exists. The body is decoded whatever
+// the HTTP status; the Current... fields always describe this build.
+std::pair<vm2Client::CheckUpdateMacManageResp, zumErr::Err> CheckMacManageClientUpdate(
+    std::chrono::milliseconds timeout = kUpdateCheckTimeout);
+
+// The answer, or empty answer fields with the error's text in ErrMsg.
+rsp::ReleseInfo CheckUpdate(std::chrono::milliseconds timeout = kUpdateCheckTimeout);
+
+// Unpacks the archive below destDir and gives its top-level folder, cleaned;
+// empty on any failure (files already written stay).
+std::string UnzipFileToPath(const std::string& zipPath, const std::string& destDir);
+
+// Short commit id of this build.
+std::string GetCommidId();
+
+}  // namespace velmoraPc
