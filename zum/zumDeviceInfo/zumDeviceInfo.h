@@ -6,6 +6,10 @@
 
 namespace zumDeviceInfo {
 
+// "mac_" + 32 characters of "23456789abcdefghjkmnpqrstuvwxyz", kept in the encrypted cache
+// store and in the keychain; settled by the first call in a process.
+std::string GetDeviceIdV2();
+
 // The system time zone's IANA name, e.g. "Europe/Berlin"; empty when the system gives none.
 std::string GetDeviceTimeZone();
 // The zone's own country (ISO 3166-1 alpha-2), or empty for a zone the table does not know.
