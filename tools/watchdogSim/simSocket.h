@@ -1,0 +1,80 @@
+// Sockets of the simulator: the bound TCP and UDP sockets, and a TCP
+// connection as a byte stream that gives up at its deadline or when the
+// simulator stops, so no peer can hold a serving thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "zumCryptoEncryptV3/zumCryptoEncryptV3.h"
+#include "zumErr/zumErr.h"
+
+namespace watchdogSim::detail {
+
+using Clock = std::chrono::steady_clock;
+
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
+    UniqueFd& operator=(UniqueFd&& o) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int Get() const { return fd_; }
+    int Release();
+    void Reset();
+
+  private:
+    int fd_;
+};
+
+// A pipe that becomes readable once the simulator stops; every wait watches it.
+class StopSignal {
+  public:
+    StopSignal();  // throws zumErr::Error when no pipe can be made
+    void Raise();
+    bool Raised() const;
+    int Fd() const { return readFd_.Get(); }
+    // Sleeps for d; true when stopped meanwhile.
+    bool WaitFor(std::chrono::milliseconds d) const;
+
+  private:
+    UniqueFd readFd_;
+    UniqueFd writeFd_;
+};
+
+struct BoundSockets {
+    UniqueFd tcp;  // listening
+    UniqueFd udp;
+    uint16_t port = 0;
+};
+// Non-blocking TCP listener and UDP socket on one literal address and port;
+// port 0 finds a number free for both.
+zumErr::Err BindTcpAndUdp(const std::string& address, uint16_t port, BoundSockets& out);
+
+// Readable within the wait, the stop, or neither (time-out or error).
+enum class Ready { Yes, Stopped, No };
+Ready WaitReadable(int fd, const StopSignal& stop, int timeoutMs);
+
+class DeadlineConn final : public zumCryptoEncryptV3::Conn {
+  public:
+    DeadlineConn(UniqueFd fd, const StopSignal& stop, Clock::time_point deadline);
+    zumCryptoEncryptV3::IoResult Read(std::span<char> buf) override;
+    zumCryptoEncryptV3::IoResult Write(std::string_view data) override;
+    // Sends FIN both ways; the descriptor is released with the object.
+    zumErr::Err Close() override;
+    void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
+    // Blocks until the peer closes, until passes or the simulator stops.
+    void WaitPeerClose(Clock::time_point until);
+
+  private:
+    zumErr::Err wait(short events);
+
+    UniqueFd fd_;
+    const StopSignal& stop_;
+    Clock::time_point deadline_;  // used by the one serving thread only
+};
+
+}  // namespace watchdogSim::detail
