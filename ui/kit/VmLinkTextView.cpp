@@ -1,0 +1,120 @@
+#include "kit/VmLinkTextView.h"
+
+#include <QAbstractTextDocumentLayout>
+
+#include "kit/VmFont.h"
+#include "kit/VmShared.h"
+#include "kit/VmStrings.h"
+
+namespace {
+
+// Link values may look like URLs with odd schemes ("Step1: Log…"); the document only ever
+// holds an index so that the value comes back exactly as it was given.
+constexpr QLatin1String kAnchorPrefix("vmlink-");
+
+}  // namespace
+
+VmLinkTextView::VmLinkTextView(QWidget* parent) : QTextBrowser(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setReadOnly(true);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, Qt::white);
+    setPalette(colors);
+    document()->setDocumentMargin(0);
+    document()->setDefaultFont(defaultFont());
+    connect(this, &QTextBrowser::anchorClicked, this, &VmLinkTextView::onAnchor);
+}
+
+void VmLinkTextView::setAttributedText(const VmAttributedString& text) {
+    text_ = text;
+    render();
+}
+
+void VmLinkTextView::setLinkStyle(const VmTextAttributes& style) {
+    linkStyle_ = style;
+    render();
+}
+
+QStringList VmLinkTextView::linkValues() const {
+    QStringList values;
+    for (const VmAttributedString::Run& run : text_.runs()) {
+        if (run.attributes.link) values.append(*run.attributes.link);
+    }
+    return values;
+}
+
+void VmLinkTextView::render() {
+    // Replace each link value by its index before handing the text to the document.
+    VmAttributedString indexed;
+    qsizetype index = 0;
+    for (VmAttributedString::Run run : text_.runs()) {
+        if (run.attributes.link) run.attributes.link = kAnchorPrefix + QString::number(index++);
+        indexed.append(VmAttributedString(run.text, run.attributes));
+    }
+    setHtml(indexed.toHtml(linkStyle_));
+    updateGeometry();
+}
+
+void VmLinkTextView::onAnchor(const QUrl& anchor) {
+    const QString token = anchor.toString();
+    if (!token.startsWith(kAnchorPrefix)) return;
+    bool ok = false;
+    const qsizetype index = token.mid(kAnchorPrefix.size()).toLongLong(&ok);
+    const QStringList values = linkValues();
+    if (!ok || index < 0 || index >= values.size()) return;
+    activateLink(values[index]);
+}
+
+bool VmLinkTextView::activateLink(const QString& value) {
+    if (!linkValues().contains(value)) return false;
+    emit linkClicked(value);
+    if (opensLinks_) openUrl(value);
+    return true;
+}
+
+QSize VmLinkTextView::sizeHint() const {
+    const QSizeF size = document()->documentLayout()->documentSize();
+    return QSize(qCeil(size.width()), qCeil(size.height()));
+}
+
+VmLinkTextView* textViewLinkStringWith(const QString& content,
+                                       const VmTextAttributes& contentAttributes,
+                                       const QStringList& highlightedStrings,
+                                       const QColor& highlightedColor, bool underline,
+                                       QWidget* parent) {
+    VmAttributedString text(content, contentAttributes);
+    for (const QString& word : highlightedStrings) {
+        const qsizetype at = word.isEmpty() ? -1 : content.indexOf(word);
+        if (at < 0) continue;
+        VmTextAttributes link;
+        link.link = percentEncodedForUrlQuery(word);
+        if (underline) link.underline = true;
+        text.addAttributes(at, word.size(), link);
+    }
+    auto* view = new VmLinkTextView(parent);
+    view->setOpensLinks(false);
+    view->setLinkStyle(VmTextAttributes{{}, highlightedColor, {}, {}});
+    view->setAttributedText(text);
+    return view;
+}
+
+VmLinkTextView* vmTextViewWithContent(const QString& content, const QString& linkUrl,
+                                      const VmTextAttributes& contentAttributes,
+                                      const QColor& linkColor, QWidget* parent) {
+    VmAttributedString text(content, contentAttributes);
+    VmTextAttributes link;
+    link.link = percentEncodedForUrlQuery(linkUrl);
+    text.addAttributes(0, content.size(), link);
+    auto* view = new VmLinkTextView(parent);
+    view->setLinkStyle(VmTextAttributes{{}, linkColor, {}, {}});
+    view->setAttributedText(text);
+    return view;
+}

@@ -1,0 +1,54 @@
+// A non-editable text view with clickable link ranges, clear background and no focus ring.
+#pragma once
+
+#include <QTextBrowser>
+
+#include "kit/VmAttributedString.h"
+
+class VmLinkTextView : public QTextBrowser {
+    Q_OBJECT
+  public:
+    explicit VmLinkTextView(QWidget* parent = nullptr);
+
+    void setAttributedText(const VmAttributedString& text);
+    const VmAttributedString& attributedText() const { return text_; }
+    // Fields set here override the link ranges' own look (colour, font, underline).
+    void setLinkStyle(const VmTextAttributes& style);
+    const VmTextAttributes& linkStyle() const { return linkStyle_; }
+    // When on (the default), a clicked link value is opened with the system's default handler;
+    // an owner that handles linkClicked itself turns it off.
+    void setOpensLinks(bool opens) { opensLinks_ = opens; }
+    bool opensLinks() const { return opensLinks_; }
+
+    // The link values in the order they appear.
+    QStringList linkValues() const;
+    // Acts as a click on the link with that value; false when there is none.
+    bool activateLink(const QString& value);
+
+    QSize sizeHint() const override;
+
+  signals:
+    void linkClicked(const QString& value);
+
+  private:
+    void render();
+    void onAnchor(const QUrl& anchor);
+
+    VmAttributedString text_;
+    VmTextAttributes linkStyle_;
+    bool opensLinks_ = true;
+};
+
+// The content with the content attributes; the first occurrence of each highlighted string
+// becomes a link whose value is that string, percent-encoded for a URL query, drawn in the
+// highlighted colour and underlined if asked. The owner handles linkClicked.
+VmLinkTextView* textViewLinkStringWith(const QString& content,
+                                       const VmTextAttributes& contentAttributes,
+                                       const QStringList& highlightedStrings,
+                                       const QColor& highlightedColor, bool underline,
+                                       QWidget* parent = nullptr);
+// The whole content is one link to the URL (percent-encoded for a URL query) in the link
+// colour; a click opens it.
+VmLinkTextView* vmTextViewWithContent(const QString& content, const QString& linkUrl,
+                                      const VmTextAttributes& contentAttributes,
+                                      const QColor& linkColor, QWidget* parent = nullptr);

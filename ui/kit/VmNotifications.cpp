@@ -1,0 +1,6 @@
+#include "kit/VmNotifications.h"
+
+VmNotifications* VmNotifications::shared() {
+    static VmNotifications notifications;
+    return &notifications;
+}
