@@ -12,7 +12,7 @@
 namespace {
 
 class BytesConn : public zumCryptoEncryptV3::Conn {
-public:
+  public:
     BytesConn(std::string_view bytes, size_t chunk) : bytes_(bytes), chunk_(chunk) {}
     zumCryptoEncryptV3::IoResult Read(std::span<char> buf) override {
         if (bytes_.empty()) return {0, zumCryptoEncryptV3::EofError()};
@@ -24,7 +24,7 @@ public:
     zumCryptoEncryptV3::IoResult Write(std::string_view) override { return {}; }
     zumErr::Err Close() override { return std::nullopt; }
 
-private:
+  private:
     std::string_view bytes_;
     size_t chunk_;
 };
