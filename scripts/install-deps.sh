@@ -10,7 +10,7 @@ packages=(
   libssl-dev zlib1g-dev libzip-dev libcurl4-openssl-dev libsqlcipher-dev sqlcipher
   libsecret-1-dev nlohmann-json3-dev tzdata
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev openssl python3
+  libgtest-dev libgmock-dev googletest libbenchmark-dev openssl python3 dbus gnome-keyring
   # window layer
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev libqrencode-dev
   libgl-dev fonts-inter gstreamer1.0-plugins-good gstreamer1.0-libav
