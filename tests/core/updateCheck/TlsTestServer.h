@@ -19,6 +19,11 @@ int SharedListenerPort();
 // "HTTP/1.1 <status>" with the body and Connection: close.
 std::string HttpAnswer(int status, const std::string& contentType, const std::string& body);
 
+// curl words a passed deadline "timed out", or "timeout" when it hits during the handshake.
+inline bool MentionsTimeOut(const std::string& text) {
+    return text.find("timed out") != std::string::npos || text.find("timeout") != std::string::npos;
+}
+
 class TlsTestServer {
   public:
     enum class Mode { Answer, Stall };
