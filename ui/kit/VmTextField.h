@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QMarginsF>
 
 struct VmInsets {
     qreal top = 0;
