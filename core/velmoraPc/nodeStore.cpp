@@ -1,0 +1,92 @@
+#include "velmoraPc/nodeStore.h"
+
+#include "velmoraPc/diskAlert.h"
+#include "velmoraPc/serverDb.h"
+#include "zumLog/zumLog.h"
+
+namespace velmoraPc {
+namespace {
+
+std::recursive_mutex recordMu;  // orders read-change-write sequences over records
+
+// Runs change on the stored record under the record lock and writes it back.
+template <class Change>
+void UpdateOneField(std::string_view managerKey, Change change) {
+    auto lock = LockNodeRecords();
+    SdbNodeResp got = SdbGetNodeByKey(managerKey);
+    if (!got.Err.empty()) return;
+    change(got.Node);
+    SdbSetServer(std::move(got.Node));
+}
+
+zumErr::Err Decode(std::string_view text, NodeModel& node) {
+    return zumErr::PanicToError([&] { zumJsonLib::MustUnmarshalFromString(text, node); });
+}
+
+}  // namespace
+
+std::unique_lock<std::recursive_mutex> LockNodeRecords() {
+    return std::unique_lock(recordMu);
+}
+
+SdbNodeResp SdbGetNodeByKey(std::string_view managerKey) {
+    zumSqlite3::GetResp got = ServerDb().Get(k1ServerRecord, managerKey);
+    if (!got.Err.empty()) return SdbNodeResp{{}, got.Err};
+    if (got.Value.empty()) return SdbNodeResp{{}, "[SdbGetNodeByKey] node not found"};
+    NodeModel node;
+    if (auto err = Decode(got.Value, node)) return SdbNodeResp{{}, err->Text()};
+    return SdbNodeResp{std::move(node), ""};
+}
+
+std::vector<NodeModel> SdbGetNodeList() {
+    zumSqlite3::MustGetRangeRequest req;
+    req.K1 = std::string(k1ServerRecord);
+    req.IsDescOrder = true;
+    std::vector<zumSqlite3::KeyValuePair> rows;
+    if (auto err = zumErr::PanicToError([&] { rows = ServerDb().MustGetRange(req); })) {
+        showScriptAlertMsg(err->Text());
+    }
+    std::vector<NodeModel> nodes;
+    nodes.reserve(rows.size());
+    for (const auto& row : rows) {
+        NodeModel node;
+        if (Decode(row.Value, node)) {
+            // Neither key nor value: both carry the node's pre-shared key.
+            zumLog::Log("[SdbGetNodeList] skipped a stored node that does not decode");
+            continue;
+        }
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
+std::string SdbSetServer(NodeModel node) {
+    if (node.NodeName.empty()) node.NodeName = SdbGetDefaultServerName();
+    std::string json;
+    if (auto err = zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(node); })) {
+        return err->Text();
+    }
+    return ServerDb().Set(k1ServerRecord, node.ManagerKey, json);
+}
+
+void SdbDeleteNode(std::string_view managerKey) {
+    showScriptAlertMsg(ServerDb().Delete(k1ServerRecord, managerKey));
+}
+
+void SdbUpdateTime(std::string_view managerKey, const std::string& timeText) {
+    UpdateOneField(managerKey, [&](NodeModel& n) { n.UpdateTime = timeText; });
+}
+
+void SdbUpdateStatus(std::string_view managerKey, bool active) {
+    UpdateOneField(managerKey, [&](NodeModel& n) { n.Active = active; });
+}
+
+void SdbUpdateConnetKey(std::string_view managerKey, const std::string& nodeKey) {
+    UpdateOneField(managerKey, [&](NodeModel& n) { n.NodeKey = nodeKey; });
+}
+
+void SdbUpdatePublicStatus(std::string_view managerKey, bool isPublic) {
+    UpdateOneField(managerKey, [&](NodeModel& n) { n.Public = isPublic; });
+}
+
+}  // namespace velmoraPc

@@ -1,0 +1,52 @@
+// The node store: NodeModel records under their server key text, and the
+// user settings, in the node database. Error results are texts, empty on
+// success; storage failures without a result channel end the process through
+// the disk-storage alert.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velmoraPc/nodeModel.h"
+#include "zumSqlite3/zumSqlite3.h"
+
+namespace velmoraPc {
+
+struct SdbNodeResp {
+    NodeModel Node;  // all empty when Err is set
+    std::string Err;
+};
+
+// A missing record is an error, as is a stored value that does not decode.
+SdbNodeResp SdbGetNodeByKey(std::string_view managerKey);
+// Every record, by key bytes descending. Records that do not decode are
+// skipped (and logged without their content).
+std::vector<NodeModel> SdbGetNodeList();
+// An empty name becomes the next default name. Gives the write's error text.
+std::string SdbSetServer(NodeModel node);
+// A key that is not stored is no error.
+void SdbDeleteNode(std::string_view managerKey);
+
+// Single-field updates: read the record, change one field, write it back.
+// A missing record does nothing; the write's error is ignored.
+void SdbUpdateTime(std::string_view managerKey, const std::string& timeText);
+void SdbUpdateStatus(std::string_view managerKey, bool active);
+void SdbUpdateConnetKey(std::string_view managerKey, const std::string& nodeKey);
+void SdbUpdatePublicStatus(std::string_view managerKey, bool isPublic);
+
+// Held across every read-change-write of whole records (the updates above
+// take it themselves), so that two such sequences never undo each other's
+// field. Recursive: a sequence may call another one.
+std::unique_lock<std::recursive_mutex> LockNodeRecords();
+
+// "Provider node " + the counter UserServerIndex, which then grows by one.
+std::string SdbGetDefaultServerName();
+
+// Settings in k1UserDefault; a stored empty value counts as absent. Failures
+// show the disk-storage alert.
+zumSqlite3::GetResp ServerGetUserDefault(std::string_view key);
+std::string ServerSetUserDefault(std::string_view key, std::string_view value);
+
+}  // namespace velmoraPc
