@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "rsp/BridgeNodeModel.h"
 #include "rsp/BridgeRecords.h"
+#include "velmoraPc/nodeModel.h"
 #include "zumRspLib/zumRspLib.h"
 
 namespace rsp {
 
-void _zumRsp_Marshal_NodeModel(zumRspLib::Writer& w, const NodeModel& node);
+void _zumRsp_Marshal_NodeModel(zumRspLib::Writer& w, const velmoraPc::NodeModel& node);
 void _zumRsp_Marshal_AddServerErrorInfo(zumRspLib::Writer& w, const AddServerErrorInfo& info);
 void _zumRsp_Marshal_RefereshInfo(zumRspLib::Writer& w, const RefereshInfo& info);
 void _zumRsp_Marshal_GetNodeInfo(zumRspLib::Writer& w, const GetNodeInfo& info);
@@ -20,11 +20,12 @@ void _zumRsp_Marshal_KeyInfo(zumRspLib::Writer& w, const KeyInfo& info);
 void _zumRsp_Marshal_ReleseInfo(zumRspLib::Writer& w, const ReleseInfo& info);
 
 // Throws zumErr::Error when the block ends before the record does.
-NodeModel _zumRsp_Unmarshal_NodeModel(zumRspLib::Reader& r);
+velmoraPc::NodeModel _zumRsp_Unmarshal_NodeModel(zumRspLib::Reader& r);
 
 // GetSelectedNode: a presence flag, then the record only when present.
-void MarshalOptionalNodeModel(zumRspLib::Writer& w, const std::optional<NodeModel>& node);
+void MarshalOptionalNodeModel(zumRspLib::Writer& w,
+                              const std::optional<velmoraPc::NodeModel>& node);
 // GetNodeList: the count, then the records in list order.
-void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<NodeModel>& nodes);
+void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<velmoraPc::NodeModel>& nodes);
 
 }  // namespace rsp

@@ -41,8 +41,8 @@ Bytes Written(zumRspLib::Writer& w) {
     return out;
 }
 
-rsp::NodeModel SmallNode() {
-    rsp::NodeModel n;
+velmoraPc::NodeModel SmallNode() {
+    velmoraPc::NodeModel n;
     n.ManagerKey = "mk";
     n.NodeKey = "k";
     n.NodeIp = "1.2.3.4";
@@ -145,7 +145,7 @@ TEST(RspRecordLayout, AbsentNodeIsOneFlagAndAPresentOneFollowsIt) {
 }
 
 TEST(RspNodeModel, NonAsciiNodeRoundTrips) {
-    rsp::NodeModel node{
+    velmoraPc::NodeModel node{
         "vmnm://?ip=10.0.0.1&k=密钥",   "连接密钥", "东京节点 🚀", "10.0.0.1", false, true,
         "2020-03-14 18:05 (UTC+08:00)", "",         false};
     zumRspLib::Writer w;
