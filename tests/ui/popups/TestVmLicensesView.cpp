@@ -1,0 +1,60 @@
+// The licences panel starts the web engine only when it is built, and loads its page.
+#include <unistd.h>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include "PopupTestWindow.h"
+#include "kit/VmButtons.h"
+#include "kit/VmRoundedBgView.h"
+#include "popups/VmLicensesView.h"
+#include "popups/VmPopupCore.h"
+#include "popups/VmPopupShow.h"
+#include "popups/VmWebViewLoader.h"
+
+class TestVmLicensesView : public QObject {
+    Q_OBJECT
+  private slots:
+    void webEngineLoadsOnlyWithThePanel() {
+        PopupTestWindow host;
+        QVERIFY(host.exposed());
+        QVERIFY(!isWebEngineLoaded());
+        QString asked;
+        VmPopupCoreCalls calls;
+        calls.GetServerLicensesWebsiteUrl = [&] {
+            asked = "yes";
+            return QString("data:text/html,<p>MIT</p>");
+        };
+        setPopupCoreCalls(calls);
+
+        QPointer<VmLicensesView> panel = showLicensesPopup();
+        QCOMPARE(asked, QString("yes"));
+        QVERIFY(isWebEngineLoaded());
+        QVERIFY(panel->webView());
+        QTRY_COMPARE(panel->webView()->property("url").toUrl(), QUrl("data:text/html,<p>MIT</p>"));
+        QCOMPARE(panel->bgView()->size(), QSize(380, 566));
+        QCOMPARE(panel->bgView()->backgroundColor(), QColor(Qt::white));
+        const QRect title = panel->LicensesLabel()->geometry();
+        QCOMPARE(title.top(), 20);
+        QCOMPARE(panel->webView()->geometry(),
+                 QRect(0, title.bottom() + 1 + 20, 380, 566 - (title.bottom() + 1 + 20)));
+
+        host.clickAt(QPoint(5, 5));
+        QTest::qWait(400);
+        QVERIFY(panel);
+        panel->bgView()->cancelBtn()->click();
+        QTRY_VERIFY(!panel);
+    }
+};
+
+// The web engine needs its settings before the application object exists.
+int main(int argc, char** argv) {
+    // Its sandbox refuses to run as root.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    TestVmLicensesView test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "TestVmLicensesView.moc"

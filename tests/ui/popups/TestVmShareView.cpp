@@ -1,0 +1,87 @@
+// The share panel: the copied text is exactly the four pieces; the QR code holds the key.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "PopupTestWindow.h"
+#include "kit/VmDefaultButton.h"
+#include "kit/VmLinkTextView.h"
+#include "popups/VmPopupCore.h"
+#include "popups/VmPopupShow.h"
+#include "popups/VmQrCodeView.h"
+#include "popups/VmShareView.h"
+#include "toast/VmToast.h"
+
+namespace {
+
+const QString kDownload = "https://velmora.example/?n=yr8mtzfwee.Download";
+
+}  // namespace
+
+class TestVmShareView : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        VmPopupCoreCalls calls;
+        calls.GetDownloadUrl = [] { return kDownload; };
+        setPopupCoreCalls(calls);
+    }
+
+    void copyPutsTheFourPiecesOnTheClipboardAndStaysOpen() {
+        PopupTestWindow host;
+        QVERIFY(host.exposed());
+        QGuiApplication::clipboard()->setText("old");
+        const QString key = "Qx7mT2pLk9Zr4VbN8sWc3YhJ6dFg1Ae5";
+        VmShareView* panel = showSharePopup(key);
+        QTest::mouseClick(panel->copyBtn(), Qt::LeftButton);
+        const QString expected =
+            "Velmora Key: " + key +
+            "\nHey, I created a VPN server. Yep. That\u2019s right. With my Velmora Key, you can "
+            "unblock firewalls/filters, and watch your favorite shows, movies, videos, and more. "
+            "Now, click this link below to connect my server.\n" +
+            kDownload;
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(panel->removeLock(), 1);
+        QCOMPARE(vm_activeToasts(host.content).size(), 1);
+        QCOMPARE(panel->parentWidget(), host.content);
+    }
+
+    void piecesHaveTheirColours() {
+        VmShareView panel("KEY");
+        const auto& runs = panel.contentLabel()->attributedText().runs();
+        QCOMPARE(runs.size(), 4);
+        QCOMPARE(runs[0].attributes.color, QColor("#999999"));
+        QCOMPARE(runs[1].attributes.color, QColor("#8F22E2"));
+        QCOMPARE(runs[1].text, QString("KEY\n"));
+        QCOMPARE(runs[2].attributes.color, QColor("#999999"));
+        QCOMPARE(runs[3].attributes.color, QColor("#A066FF"));
+    }
+
+    void layoutKeepsTheBoxAndButtonInsideThePanel() {
+        VmShareView panel("KEY");
+        const QRect box = panel.contentBgView()->geometry();
+        QCOMPARE(box.size(), QSize(360, 170));
+        QCOMPARE(box.top(), panel.titleLabel()->geometry().bottom() + 1 + 10);
+        QCOMPARE(panel.copyBtn()->geometry(), QRect(20, box.bottom() + 1 + 20, 180, 38));
+        QVERIFY(panel.copyBtn()->geometry().bottom() < 330);
+        // The QR code sits beside the text, inside the box.
+        const QRect qr = panel.qrCodeView()->geometry();
+        QVERIFY(QRect(QPoint(), box.size()).contains(qr));
+        QVERIFY(panel.contentLabel()->geometry().right() < qr.left());
+    }
+
+    void qrCodeEncodesTheKey() {
+        VmQrCodeView code("Qx7mT2pLk9Zr4VbN8sWc3YhJ6dFg1Ae5");
+        // 32 characters need at least version 2 (25 modules).
+        QVERIFY(code.moduleCount() >= 25);
+        // Every QR code has its three finder squares with dark corners.
+        QVERIFY(code.isDark(0, 0));
+        QVERIFY(code.isDark(code.moduleCount() - 1, 0));
+        QVERIFY(code.isDark(0, code.moduleCount() - 1));
+        QCOMPARE(VmQrCodeView("").moduleCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestVmShareView)
+#include "TestVmShareView.moc"

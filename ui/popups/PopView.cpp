@@ -1,0 +1,164 @@
+#include "popups/PopView.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+
+#include "kit/VmNotifications.h"
+
+PopView::PopView(QWidget* subView) : QWidget(nullptr) {
+    // A pop-up never spills over the view it covers.
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_MouseNoMask);
+    hide();
+    if (subView) addSubview(subView);
+}
+
+PopView::~PopView() = default;
+
+void PopView::addSubview(QWidget* view) {
+    if (!view) return;
+    view->setParent(this);
+    view->show();
+    animatedView_ = view;
+    layoutAnimatedView();
+}
+
+void PopView::setDimmingColor(const QColor& color) {
+    dimmingColor_ = color;
+    update();
+}
+
+qreal PopView::panelOpacity() const {
+    return fadeEffect_ ? fadeEffect_->opacity() : 1.0;
+}
+
+void PopView::showPopViewOn(QWidget* parent) {
+    removeLock_ = 1;
+    if (!parentWidget()) {
+        if (!parent) return;
+        setParent(parent);
+        raise();
+    }
+    if (watchedParent_ != parentWidget()) {
+        if (watchedParent_) watchedParent_->removeEventFilter(this);
+        watchedParent_ = parentWidget();
+        watchedParent_->installEventFilter(this);
+    }
+    setGeometry(parentWidget()->rect());
+    show();
+    if (!animatedEnable_) return;
+
+    layoutAnimatedView();
+    if (subViewFrame_.isEmpty() && animatedView_) subViewFrame_ = animatedView_->geometry();
+    // The dimming shows at once; only the panel fades in.
+    fade(0, 1, nullptr);
+}
+
+void PopView::removeSelf() {
+    removeLock_ = 0;
+    QObject::disconnect(VmNotifications::shared(), nullptr, this, nullptr);
+    if (!animatedEnable_) {
+        detach();
+        return;
+    }
+    fade(1, 0, [this] {
+        // Shown again while fading out: stay attached.
+        if (removeLock_ != 0) return;
+        detach();
+    });
+}
+
+void PopView::detach() {
+    stopFade();
+    hide();
+    if (watchedParent_) watchedParent_->removeEventFilter(this);
+    watchedParent_ = nullptr;
+    if (deletesWhenRemoved_) {
+        emit removed();
+        deleteLater();
+        return;
+    }
+    setParent(nullptr);
+    emit removed();
+}
+
+void PopView::fade(qreal from, qreal to, std::function<void()> finished) {
+    stopFade();
+    if (!animatedView_) {
+        if (finished) finished();
+        return;
+    }
+    fadeEffect_ = new QGraphicsOpacityEffect(animatedView_);
+    fadeEffect_->setOpacity(from);
+    animatedView_->setGraphicsEffect(fadeEffect_);
+    fadeAnimation_ = new QPropertyAnimation(fadeEffect_, "opacity", this);
+    fadeAnimation_->setStartValue(from);
+    fadeAnimation_->setEndValue(to);
+    fadeAnimation_->setDuration(std::max(0, qRound(duration_ * 1000)));
+    connect(fadeAnimation_, &QAbstractAnimation::finished, this, [this, to, finished] {
+        fadeAnimation_->deleteLater();
+        fadeAnimation_ = nullptr;
+        // A fully shown panel is drawn without the effect (web views cannot be drawn through
+        // one), a faded-out one keeps it until it is detached.
+        if (to >= 1 && animatedView_) animatedView_->setGraphicsEffect(nullptr);
+        if (finished) finished();
+    });
+    fadeAnimation_->start();
+}
+
+void PopView::stopFade() {
+    if (fadeAnimation_) {
+        // Stopping emits no finished(): a pending removal is dropped with it.
+        fadeAnimation_->stop();
+        fadeAnimation_->deleteLater();
+        fadeAnimation_ = nullptr;
+    }
+    if (animatedView_ && animatedView_->graphicsEffect()) animatedView_->setGraphicsEffect(nullptr);
+}
+
+void PopView::layoutAnimatedView() {
+    if (!animatedView_) return;
+    const QSize size = animatedView_->size();
+    animatedView_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+void PopView::paintEvent(QPaintEvent*) {
+    if (dimmingColor_.alpha() == 0) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), dimmingColor_);
+}
+
+void PopView::mousePressEvent(QMouseEvent* event) {
+    // Never passed on to the views beneath.
+    event->accept();
+    if (!autoRemoveEnable_ || !animatedView_) return;
+    const QPointF point = animatedView_->mapFrom(this, event->position());
+    const bool inside = point.x() >= 0 && point.x() <= subViewFrame_.width() && point.y() >= 0 &&
+                        point.y() <= subViewFrame_.height();
+    if (!inside) removeSelf();
+}
+
+void PopView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void PopView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void PopView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+}
+
+void PopView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutAnimatedView();
+}
+
+bool PopView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedParent_ && event->type() == QEvent::Resize && isVisible())
+        setGeometry(watchedParent_->rect());
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,88 @@
+#include "popups/VmShareView.h"
+
+#include <QLabel>
+
+#include "kit/VmAttributedString.h"
+#include "kit/VmColor.h"
+#include "kit/VmDefaultButton.h"
+#include "kit/VmFont.h"
+#include "kit/VmLinkTextView.h"
+#include "kit/VmRoundedBgView.h"
+#include "kit/VmShared.h"
+#include "kit/VmViewExtensions.h"
+#include "popups/PopPanelParts.h"
+#include "popups/VmPopupCore.h"
+#include "popups/VmQrCodeView.h"
+
+namespace {
+
+constexpr int kBoxWidth = 360;
+constexpr int kBoxHeight = 170;
+constexpr int kQrSide = 112;
+
+VmAttributedString shareAttributedText(const QString& key) {
+    const QFont font = thinFontWithSize(12);
+    return joinAttributedPieces({
+        VmAttrModel::modelWithContent(QStringLiteral("Velmora Key: "), font,
+                                      defaultPlaceholderColor()),
+        VmAttrModel::modelWithContent(QStringLiteral("%1\n").arg(key), font,
+                                      colorWithHexColorString("8F22E2")),
+        VmAttrModel::modelWithContent(
+            QStringLiteral("Hey, I created a VPN server. Yep. That\u2019s right. With my Velmora "
+                           "Key, you can unblock firewalls/filters, and watch your favorite "
+                           "shows, movies, videos, and more. Now, click this link below to "
+                           "connect my server.\n"),
+            font, defaultPlaceholderColor()),
+        VmAttrModel::modelWithContent(popupCore::GetDownloadUrl(), font, defaultPurpleColor()),
+    });
+}
+
+}  // namespace
+
+VmShareView::VmShareView(const QString& key)
+    : key_(key),
+      bgView_(new VmRoundedBgView(VmRoundedView::kAllCorners, 8)),
+      titleLabel_(makePanelLabel(
+          QStringLiteral("Send Velmora Key with someone you would like to share your server"),
+          defaultFontWithSize(15), Qt::white, Qt::AlignLeft, bgView_)),
+      contentBgView_(new QWidget(bgView_)),
+      contentLabel_(new VmLinkTextView(contentBgView_)),
+      qrCodeView_(new VmQrCodeView(key, contentBgView_)),
+      copyBtn_(makePanelButton(QStringLiteral("Copy to send it"), bgView_)) {
+    bgView_->setObjectName(QStringLiteral("bgView"));
+    bgView_->setBackgroundColor(colorWithHexColorString(kPanelColor));
+    bgView_->setImage(QStringLiteral("icon_cancel_white"));
+    bgView_->cancelBlock = [this] { removeSelf(); };
+    bgView_->resize(400, 330);
+
+    const int titleBottom = placeWrappedLabel(titleLabel_, 20, 30, bgView_->width() - 40);
+    contentBgView_->setObjectName(QStringLiteral("contentBgView"));
+    vm_setBackgroundColor(contentBgView_, colorWithHexColorString("38373A"));
+    contentBgView_->setGeometry((bgView_->width() - kBoxWidth) / 2, titleBottom + 10, kBoxWidth,
+                                kBoxHeight);
+
+    // The key's QR code sits at the right of the box; the text fills the rest.
+    qrCodeView_->setObjectName(QStringLiteral("qrCodeView"));
+    qrCodeView_->setGeometry(kBoxWidth - 10 - kQrSide, (kBoxHeight - kQrSide) / 2, kQrSide,
+                             kQrSide);
+    contentLabel_->setObjectName(QStringLiteral("contentLabel"));
+    contentLabel_->setOpensLinks(false);
+    contentLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The key and the link are single long words; they must wrap inside the box.
+    contentLabel_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    contentLabel_->setAttributedText(shareAttributedText(key));
+    contentLabel_->setGeometry(10, 10, kBoxWidth - 10 - kQrSide - 10 - 10, kBoxHeight - 10);
+
+    copyBtn_->setGeometry(20, contentBgView_->geometry().bottom() + 1 + 20, 180, 38);
+    connect(copyBtn_, &QAbstractButton::clicked, this, &VmShareView::copyClick);
+    addSubview(bgView_);
+}
+
+QString VmShareView::shareText() const {
+    return contentLabel_->attributedText().string();
+}
+
+void VmShareView::copyClick() {
+    copyToPasteboard(shareText());
+    showTip(QStringLiteral("Copy Success"));
+}

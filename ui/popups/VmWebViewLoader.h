@@ -1,0 +1,14 @@
+// Web views made through the loadable web-engine module, which is loaded on first use.
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+// Settings the web engine needs before the application object is made; cheap, and the engine
+// itself is not loaded.
+void prepareWebEngine();
+// A web view loading the page, or null when the web engine cannot be loaded (the caller then
+// shows nothing in its place). Main thread only.
+QWidget* createWebView(const QUrl& url, QWidget* parent);
+// Whether the web engine has been loaded into the process.
+bool isWebEngineLoaded();
