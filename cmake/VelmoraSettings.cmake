@@ -11,6 +11,11 @@ set(VELMORA_TARGET_DOMAIN "velmora.example" CACHE STRING "Host name of the produ
 # Identity of this build, sent with every update check.
 set(VELMORA_COMMIT_ID "7af897f4" CACHE STRING "Short commit id of this build")
 set(VELMORA_RELEASE_DATE "2020-03-14" CACHE STRING "Release date of this build (YYYY-MM-DD)")
+# Ed25519 public key (hex, 32 bytes) of the publisher whose signed bundles the self-update installs.
+# The private key stays with the publisher; see "Making a release" in README.md.
+set(VELMORA_PUBLISHER_PUBLIC_KEY_HEX
+    "627e7d9b59353b0c83571bf5961355220dd8c8e9be6fabcdbd6057d188445bfc"
+    CACHE STRING "Publisher's Ed25519 public key for update bundles (hex)")
 set(VELMORA_ROUTER_ADDR "router.velmora.example:443" CACHE STRING "host:port of the routing service")
 # Operator's contact and community links.
 set(VELMORA_CONTACT_EMAIL "support@velmora.example" CACHE STRING "Contact e-mail address")
