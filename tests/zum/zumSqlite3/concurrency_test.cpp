@@ -83,6 +83,7 @@ TEST(Concurrency, ThreadsHittingOneCorruptionWipeOnceAndKeepEveryLaterWrite) {
     TempDir dir;
     zumSqlite3::NewDbRequest req;
     req.FilePath = dir / "w.db";
+    req.Synchronous = "OFF";  // the test is about the wipe, not durability
     req.EmptyDatabaseIfDatabaseCorrupt = true;
     std::atomic<int> callbacks{0};
     req.DatabaseCorruptCallback = [&] { ++callbacks; };
