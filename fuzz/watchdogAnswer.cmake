@@ -1,0 +1,1 @@
+velmora_fuzz(fuzz_watchdogAnswer SOURCES fuzz_watchdogAnswer.cpp DEPS velmoraCore zumRpcGoClientPv4)
