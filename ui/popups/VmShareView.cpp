@@ -1,6 +1,8 @@
 #include "popups/VmShareView.h"
 
 #include <QLabel>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "kit/VmAttributedString.h"
 #include "kit/VmColor.h"
@@ -12,13 +14,16 @@
 #include "kit/VmViewExtensions.h"
 #include "popups/PopPanelParts.h"
 #include "popups/VmPopupCore.h"
-#include "popups/VmQrCodeView.h"
+#include "popups/VmQrCode.h"
 
 namespace {
 
 constexpr int kBoxWidth = 360;
 constexpr int kBoxHeight = 170;
-constexpr int kQrSide = 112;
+constexpr int kQrSide = 100;
+// Clear space between the QR code and the text that flows around it.
+constexpr int kQrGapLeft = 10;
+constexpr int kQrGapBelow = 4;
 
 VmAttributedString shareAttributedText(const QString& key) {
     const QFont font = thinFontWithSize(12);
@@ -47,7 +52,6 @@ VmShareView::VmShareView(const QString& key)
           defaultFontWithSize(15), Qt::white, Qt::AlignLeft, bgView_)),
       contentBgView_(new QWidget(bgView_)),
       contentLabel_(new VmLinkTextView(contentBgView_)),
-      qrCodeView_(new VmQrCodeView(key, contentBgView_)),
       copyBtn_(makePanelButton(QStringLiteral("Copy to send it"), bgView_)) {
     bgView_->setObjectName(QStringLiteral("bgView"));
     bgView_->setBackgroundColor(colorWithHexColorString(kPanelColor));
@@ -61,21 +65,33 @@ VmShareView::VmShareView(const QString& key)
     contentBgView_->setGeometry((bgView_->width() - kBoxWidth) / 2, titleBottom + 10, kBoxWidth,
                                 kBoxHeight);
 
-    // The key's QR code sits at the right of the box; the text fills the rest.
-    qrCodeView_->setObjectName(QStringLiteral("qrCodeView"));
-    qrCodeView_->setGeometry(kBoxWidth - 10 - kQrSide, (kBoxHeight - kQrSide) / 2, kQrSide,
-                             kQrSide);
     contentLabel_->setObjectName(QStringLiteral("contentLabel"));
     contentLabel_->setOpensLinks(false);
-    contentLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    contentLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
     // The key and the link are single long words; they must wrap inside the box.
     contentLabel_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     contentLabel_->setAttributedText(shareAttributedText(key));
-    contentLabel_->setGeometry(10, 10, kBoxWidth - 10 - kQrSide - 10 - 10, kBoxHeight - 10);
+    contentLabel_->setGeometry(10, 10, kBoxWidth - 20, kBoxHeight - 10);
+    addQrCode();
 
     copyBtn_->setGeometry(20, contentBgView_->geometry().bottom() + 1 + 20, 180, 38);
     connect(copyBtn_, &QAbstractButton::clicked, this, &VmShareView::copyClick);
     addSubview(bgView_);
+}
+
+void VmShareView::addQrCode() {
+    // The key's QR code floats at the top right of the text, which flows around it.
+    const QSize area(kQrGapLeft + kQrSide, kQrSide + kQrGapBelow);
+    qrCodeImage_ = VmQrCode(key_).toImage(kQrSide, area, QPoint(kQrGapLeft, 0));
+    if (qrCodeImage_.isNull()) return;
+    QTextDocument* document = contentLabel_->document();
+    const QUrl name(QStringLiteral("vmqr:key"));
+    document->addResource(QTextDocument::ImageResource, name, qrCodeImage_);
+    QTextImageFormat image;
+    image.setName(name.toString());
+    image.setWidth(area.width());
+    image.setHeight(area.height());
+    QTextCursor(document).insertImage(image, QTextFrameFormat::FloatRight);
 }
 
 QString VmShareView::shareText() const {

@@ -1,13 +1,14 @@
 // The share panel: the connection key with an invitation text and the download link, a
-// QR code of the key beside it, and a button that copies the text.
+// QR code of the key at the text's top right, and a button that copies the text.
 #pragma once
+
+#include <QImage>
 
 #include "popups/PopView.h"
 
 class QLabel;
 class VmDefaultButton;
 class VmLinkTextView;
-class VmQrCodeView;
 class VmRoundedBgView;
 
 class VmShareView : public PopView {
@@ -25,15 +26,18 @@ class VmShareView : public PopView {
     QLabel* titleLabel() const { return titleLabel_; }
     QWidget* contentBgView() const { return contentBgView_; }
     VmLinkTextView* contentLabel() const { return contentLabel_; }
-    VmQrCodeView* qrCodeView() const { return qrCodeView_; }
+    // The QR code of the key as drawn in the text (null for an empty key).
+    QImage qrCodeImage() const { return qrCodeImage_; }
     VmDefaultButton* copyBtn() const { return copyBtn_; }
 
   private:
+    void addQrCode();
+
     QString key_;
     VmRoundedBgView* bgView_;       // child, the panel
     QLabel* titleLabel_;            // child of bgView_
     QWidget* contentBgView_;        // child of bgView_
     VmLinkTextView* contentLabel_;  // child of contentBgView_
-    VmQrCodeView* qrCodeView_;      // child of contentBgView_
     VmDefaultButton* copyBtn_;      // child of bgView_
+    QImage qrCodeImage_;
 };

@@ -3,13 +3,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 
 #include "PopupTestWindow.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmLinkTextView.h"
 #include "popups/VmPopupCore.h"
 #include "popups/VmPopupShow.h"
-#include "popups/VmQrCodeView.h"
+#include "popups/VmQrCode.h"
 #include "popups/VmShareView.h"
 #include "toast/VmToast.h"
 
@@ -65,21 +66,33 @@ class TestVmShareView : public QObject {
         QCOMPARE(box.top(), panel.titleLabel()->geometry().bottom() + 1 + 10);
         QCOMPARE(panel.copyBtn()->geometry(), QRect(20, box.bottom() + 1 + 20, 180, 38));
         QVERIFY(panel.copyBtn()->geometry().bottom() < 330);
-        // The QR code sits beside the text, inside the box.
-        const QRect qr = panel.qrCodeView()->geometry();
-        QVERIFY(QRect(QPoint(), box.size()).contains(qr));
-        QVERIFY(panel.contentLabel()->geometry().right() < qr.left());
+        QCOMPARE(panel.contentLabel()->geometry(), QRect(10, 10, 340, 160));
+    }
+
+    // The whole text and the QR code beside it fit in the box.
+    void textAndCodeFitTheBox() {
+        VmShareView panel("Qx7mT2pLk9Zr4VbN8sWc3YhJ6dFg1Ae5");
+        QVERIFY(!panel.qrCodeImage().isNull());
+        QTextDocument* document = panel.contentLabel()->document();
+        document->setTextWidth(panel.contentLabel()->width());
+        QVERIFY(document->size().height() <= panel.contentLabel()->height());
+        QVERIFY(document->toPlainText().contains(QChar::ObjectReplacementCharacter));
     }
 
     void qrCodeEncodesTheKey() {
-        VmQrCodeView code("Qx7mT2pLk9Zr4VbN8sWc3YhJ6dFg1Ae5");
+        VmQrCode code("Qx7mT2pLk9Zr4VbN8sWc3YhJ6dFg1Ae5");
         // 32 characters need at least version 2 (25 modules).
         QVERIFY(code.moduleCount() >= 25);
         // Every QR code has its three finder squares with dark corners.
         QVERIFY(code.isDark(0, 0));
         QVERIFY(code.isDark(code.moduleCount() - 1, 0));
         QVERIFY(code.isDark(0, code.moduleCount() - 1));
-        QCOMPARE(VmQrCodeView("").moduleCount(), 0);
+        QCOMPARE(VmQrCode("").moduleCount(), 0);
+        QVERIFY(VmQrCode("").toImage(100, {100, 100}, {}).isNull());
+        const QImage image = code.toImage(100, {110, 104}, {10, 0});
+        QCOMPARE(image.size(), QSize(110, 104));
+        QCOMPARE(image.pixelColor(0, 50).alpha(), 0);          // the clear gap before the code
+        QCOMPARE(image.pixelColor(60, 2), QColor(Qt::white));  // the quiet zone
     }
 };
 

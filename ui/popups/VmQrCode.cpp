@@ -1,11 +1,11 @@
-#include "popups/VmQrCodeView.h"
+#include "popups/VmQrCode.h"
 
 #include <qrencode.h>
 
 #include <QPainter>
 #include <memory>
 
-VmQrCodeView::VmQrCodeView(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+VmQrCode::VmQrCode(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     // Medium error correction: survives a slightly blurred phone photo of the screen.
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
@@ -20,21 +20,22 @@ VmQrCodeView::VmQrCodeView(const QString& text, QWidget* parent) : QWidget(paren
         modules_[i] = (code->data[i] & 1) != 0;
 }
 
-void VmQrCodeView::paintEvent(QPaintEvent*) {
-    if (size_ == 0) return;
-    QPainter painter(this);
-    const int side = std::min(width(), height());
+QImage VmQrCode::toImage(int side, QSize imageSize, QPoint at) const {
+    if (size_ == 0 || side <= 0) return {};
+    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(at, QSizeF(side, side)), 4, 4);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
     const int total = size_ + 2 * kQuietModules;
     // Whole pixels per module keep the edges sharp; the rest is white margin.
     const int module = std::max(1, side / total);
     const int drawn = module * total;
-    const QPoint origin((width() - drawn) / 2, (height() - drawn) / 2);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side), 4,
-                            4);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QPoint origin = at + QPoint((side - drawn) / 2, (side - drawn) / 2);
     for (int y = 0; y < size_; ++y) {
         for (int x = 0; x < size_; ++x) {
             if (!isDark(x, y)) continue;
@@ -43,4 +44,5 @@ void VmQrCodeView::paintEvent(QPaintEvent*) {
                              QColor(0x1A, 0x1A, 0x1A));
         }
     }
+    return image;
 }

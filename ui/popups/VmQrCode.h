@@ -2,26 +2,25 @@
 // from the screen.
 #pragma once
 
-#include <QWidget>
+#include <QImage>
+#include <QString>
 #include <vector>
 
-class VmQrCodeView : public QWidget {
-    Q_OBJECT
+class VmQrCode {
   public:
-    explicit VmQrCodeView(const QString& text, QWidget* parent = nullptr);
+    explicit VmQrCode(const QString& text);
 
-    QString text() const { return text_; }
-    // Modules per side, 0 when the text could not be encoded.
+    // Modules per side, 0 when the text could not be encoded (an empty text).
     int moduleCount() const { return size_; }
     bool isDark(int x, int y) const { return modules_[static_cast<size_t>(y * size_ + x)]; }
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The code on a white rounded square `side` wide, in an image of `imageSize` whose other
+    // pixels are clear, the square at `at`. Null when there is no code.
+    QImage toImage(int side, QSize imageSize, QPoint at) const;
 
   private:
     static constexpr int kQuietModules = 2;
 
-    QString text_;
     int size_ = 0;
     std::vector<bool> modules_;  // row by row, size_ × size_
 };

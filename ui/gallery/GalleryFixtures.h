@@ -1,0 +1,13 @@
+// Fixture data for the gallery: core answers and the licence page.
+#pragma once
+
+#include <QString>
+
+inline const QString kFixtureKey = QStringLiteral("Qx7mT2pLk9Zr4VbN8sWc3YhJ6dFg1Ae5");
+inline const QString kFixtureManagerKey =
+    QStringLiteral("vmnm://?ip=203.0.113.7&k=fixture-pre-shared-key");
+
+// Fills the panels' and the shell's core hooks with fixed answers.
+void installFixtureCore(bool hasSelectedNode);
+// A small licence page as a data: address, so that nothing is fetched.
+QString fixtureLicencePage();

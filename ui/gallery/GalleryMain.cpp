@@ -1,0 +1,158 @@
+// Renders the main window with every screen and panel, using fixture data, to PNG files:
+//   velmora-gallery [output folder]   (default: the build's gallery/ folder)
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "GalleryFixtures.h"
+#include "kit/VmShared.h"
+#include "popups/PopView.h"
+#include "popups/VmHUDView.h"
+#include "popups/VmInputingErrorView.h"
+#include "popups/VmLicensesView.h"
+#include "popups/VmMessagePanels.h"
+#include "popups/VmNoticePopView.h"
+#include "popups/VmPopupShow.h"
+#include "popups/VmRenamePopupView.h"
+#include "popups/VmShareView.h"
+#include "popups/VmToggleBtnView.h"
+#include "shell/AppDelegate.h"
+#include "shell/VmApplication.h"
+#include "shell/VmHomeContainerView.h"
+#include "shell/VmMainWindow.h"
+#include "shell/VmScreens.h"
+
+namespace {
+
+// Lets fades, layouts and paints finish.
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class Gallery {
+  public:
+    explicit Gallery(const QString& folder) : folder_(folder) {}
+
+    bool save(QWidget* window, const QString& name) {
+        settle(450);
+        const QString path = folder_.filePath(name + QStringLiteral(".png"));
+        // What the X server shows: web views are composed there, not in a widget grab.
+        QPixmap picture;
+        if (QScreen* screen = window->screen()) picture = screen->grabWindow(window->winId());
+        if (picture.isNull()) picture = window->grab();
+        if (!picture.save(path)) {
+            std::fprintf(stderr, "velmora-gallery: cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(path));
+        ++written_;
+        return true;
+    }
+    int written() const { return written_; }
+
+  private:
+    QDir folder_;
+    int written_ = 0;
+};
+
+void closeAll(PopView* popup) {
+    if (!popup) return;
+    popup->setAnimatedEnable(false);
+    popup->removeSelf();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString why;
+    if (!hasDisplay(&why)) {
+        std::fprintf(stderr, "velmora-gallery: no display found (%s); run it with xvfb-run -a.\n",
+                     qPrintable(why));
+        return 1;
+    }
+    // The web engine's sandbox refuses to run as root (containers, CI).
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    prepareApplicationAttributes();
+    QApplication app(argc, argv);
+    configureApplicationIdentity();
+
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_GALLERY_DIR);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "velmora-gallery: cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+    Gallery gallery(folder);
+
+    installFixtureCore(false);
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    VmMainWindow* window = delegate.window();
+    window->resize(VmMainWindow::kMinimumSize);
+    gallery.save(window, "shell-start-screen");
+
+    homeContainer()->showView(screenMakers().nodeScreen());
+    gallery.save(window, "shell-node-screen");
+    showStartScreen();
+
+    PopView* popup = showNoticePopup(QStringLiteral("Remove the server"),
+                                     QStringLiteral("Are you sure you want to remove this "
+                                                    "server from the list?"),
+                                     nullptr);
+    gallery.save(window, "popup-notice");
+    closeAll(popup);
+
+    auto* rename = showRenamePopup(kFixtureManagerKey, QStringLiteral("Tokyo node"), nullptr);
+    gallery.save(window, "popup-rename");
+    rename->renameView()->setFieldContent(QString());
+    gallery.save(window, "popup-rename-empty");
+    rename->renameView()->setFieldContent(QStringLiteral("Tokyo node"));
+    rename->confirmBlock(rename->renameView(), rename);
+    gallery.save(window, "popup-rename-error");
+    closeAll(rename);
+
+    popup = showSharePopup(kFixtureKey);
+    gallery.save(window, "popup-share");
+    closeAll(popup);
+
+    popup = showNetworkErrorPopup();
+    gallery.save(window, "popup-network-error");
+    closeAll(popup);
+
+    popup = showUpdateFailPopup(mainContentView());
+    gallery.save(window, "popup-update-failed");
+    closeAll(popup);
+
+    VmLicensesView* licences = showLicensesPopup();
+    if (licences && licences->webView()) {
+        QEventLoop loaded;
+        QObject::connect(licences->webView(), SIGNAL(loadFinished(bool)), &loaded, SLOT(quit()));
+        QTimer::singleShot(15000, &loaded, &QEventLoop::quit);
+        loaded.exec();
+        settle(500);  // the first frame after loading
+    }
+    gallery.save(window, "popup-licenses");
+    closeAll(licences);
+
+    showHud();
+    gallery.save(window, "popup-hud");
+    hideHud();
+
+    auto* toggle = new VmToggleBtnView({QStringLiteral("Private"), QStringLiteral("Public")},
+                                       homeContainer()->shownView());
+    toggle->setGeometry(40, 160, 96, 22);
+    toggle->show();
+    gallery.save(window, "control-dropdown");
+    toggle->openList();
+    gallery.save(window, "popup-dropdown-list");
+
+    std::printf("velmora-gallery: %d pictures in %s\n", gallery.written(), qPrintable(folder));
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <csignal>
+
+#include "kit/VmFlipView.h"
+#include "kit/VmImage.h"
+#include "kit/VmWindowManager.h"
+#include "shell/VmAppMenu.h"
+#include "shell/VmDiskAlert.h"
+#include "shell/VmHomeViewController.h"
+#include "shell/VmMainWindow.h"
+#include "shell/VmShellCore.h"
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+
+AppDelegate::~AppDelegate() {
+    delete window_;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // A write to a connection the peer closed then fails instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    configureData();
+    configureWindow();
+    createMenu();
+    configureHelper();
+}
+
+void AppDelegate::configureData() {
+    const VmShellCoreCalls& core = shellCoreCalls();
+    if (core.SetDiskAlertHandler) core.SetDiskAlertHandler(&vmDiskAlertHandler);
+    if (core.CreatDb) core.CreatDb();
+}
+
+void AppDelegate::configureWindow() {
+    window_ = new VmMainWindow;
+    VmWindowManager::sharedManager()->setVmMainWindow(window_);
+    window_->resize(VmMainWindow::kMinimumSize);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window_->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->move(frame.topLeft());
+    }
+    homeController_ = new VmHomeViewController(this);
+    window_->setCentralWidget(homeController_->view());
+    configureTray();
+}
+
+void AppDelegate::configureTray() {
+    // Closing the window keeps the program only where the tray can bring it back.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QApplication::setQuitOnLastWindowClosed(true);
+        return;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    window_->setHidesOnClose(true);
+    trayIcon_ = new QSystemTrayIcon(QIcon(vmImageNamed(QStringLiteral("AppIcon"), {64, 64})), this);
+    trayIcon_->setToolTip(QStringLiteral("Velmora Node Manager"));
+    auto* menu = new QMenu(window_);
+    connect(menu->addAction(QStringLiteral("Show")), &QAction::triggered, this,
+            &AppDelegate::applicationShouldHandleReopen);
+    connect(menu->addAction(QStringLiteral("Quit")), &QAction::triggered, qApp,
+            &QCoreApplication::quit);
+    trayIcon_->setContextMenu(menu);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) applicationShouldHandleReopen();
+            });
+    trayIcon_->show();
+}
+
+void AppDelegate::createMenu() {
+    createAppMenu(window_);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void AppDelegate::configureHelper() {
+    if (updateCheck_) updateCheck_();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    if (window_) window_->bringToFront();
+    return true;
+}

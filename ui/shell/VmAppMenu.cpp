@@ -1,0 +1,52 @@
+#include "shell/VmAppMenu.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <functional>
+
+namespace {
+
+// The edit actions go to the focused text, whatever kind of text widget it is.
+void sendToFocusedText(const char* slot) {
+    if (QWidget* focused = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focused, slot, Qt::DirectConnection);
+}
+
+}  // namespace
+
+QMenuBar* createAppMenu(QMainWindow* window) {
+    auto* bar = new QMenuBar;
+    bar->setObjectName(QStringLiteral("appMenuBar"));
+    bar->setStyleSheet(
+        QStringLiteral("QMenuBar { background: #1A1A1A; color: #CCCCCC; }"
+                       "QMenuBar::item:selected { background: #2D2B32; }"
+                       "QMenu { background: #2D2B32; color: #FFFFFF; border: 1px solid #38373A; }"
+                       "QMenu::item:selected { background: #8A4DEF; }"));
+    // Where the platform shows no application menu, the one menu carries the program's name.
+    QMenu* menu = bar->addMenu(QStringLiteral("Velmora Node Manager"));
+    menu->setObjectName(QStringLiteral("appMenu"));
+
+    struct Item {
+        const char* title;
+        QKeyCombination key;
+        std::function<void()> action;
+    };
+    const Item items[] = {
+        {"Quit", Qt::CTRL | Qt::Key_Q, [] { QApplication::quit(); }},
+        {"Paste", Qt::CTRL | Qt::Key_V, [] { sendToFocusedText("paste"); }},
+        {"Copy", Qt::CTRL | Qt::Key_C, [] { sendToFocusedText("copy"); }},
+        {"Close", Qt::CTRL | Qt::Key_W,
+         [] {
+             if (QWidget* active = QApplication::activeWindow()) active->close();
+         }},
+        {"Select All", Qt::CTRL | Qt::Key_A, [] { sendToFocusedText("selectAll"); }},
+    };
+    for (const Item& item : items) {
+        QAction* action = menu->addAction(QString::fromLatin1(item.title));
+        action->setShortcut(QKeySequence(item.key));
+        QObject::connect(action, &QAction::triggered, action, item.action);
+    }
+    window->setMenuBar(bar);
+    return bar;
+}

@@ -1,0 +1,58 @@
+#include "shell/VmHomeViewController.h"
+
+#include "kit/VmColor.h"
+#include "kit/VmFlipView.h"
+#include "kit/VmShared.h"
+#include "kit/VmViewExtensions.h"
+#include "kit/VmWindowManager.h"
+#include "popups/VmHUDView.h"
+#include "shell/VmHomeContainerView.h"
+#include "shell/VmScreens.h"
+#include "shell/VmShellCore.h"
+#include "toast/VmToastManager.h"
+
+VmHomeViewController::VmHomeViewController(QObject* parent)
+    : QObject(parent), view_(new VmFlipView) {
+    view_->setObjectName(QStringLiteral("homeView"));
+    if (QWidget* window = VmWindowManager::sharedManager()->window()) view_->resize(window->size());
+    viewDidLoad();
+}
+
+void VmHomeViewController::viewDidLoad() {
+    vm_setBackgroundColor(view_, colorWithHexColorString("1A1A1A"));
+    // Tips centre over the content area, to the right of the side menu.
+    VmToastManager::sharedStyle().horizontalPadding = 130;
+    QWidget* menu = menuView();
+    VmHomeContainerView* container = containerView();
+    vm_onResize(view_, this, [this, menu, container] {
+        menu->setGeometry(0, 0, kMenuWidth, view_->height());
+        container->setGeometry(kMenuWidth, 0, std::max(0, view_->width() - kMenuWidth),
+                               view_->height());
+    });
+}
+
+QWidget* VmHomeViewController::menuView() {
+    if (!menuView_) {
+        menuView_ = screenMakers().menuView([] {
+            if (QWidget* content = mainContentView()) VmHUDView::showHUDViewOn(content);
+            runOnMainAfter(0.2, [] { VmHUDView::hideHUD(); });
+            showStartScreen();
+        });
+        menuView_->setParent(view_);
+        menuView_->show();
+    }
+    return menuView_;
+}
+
+VmHomeContainerView* VmHomeViewController::containerView() {
+    if (!containerView_) {
+        containerView_ = new VmHomeContainerView(view_);
+        setHomeContainer(containerView_);
+        const auto& core = shellCoreCalls();
+        const bool hasNode = core.hasSelectedNode && core.hasSelectedNode();
+        containerView_->showView(hasNode ? screenMakers().nodeScreen()
+                                         : screenMakers().startScreen());
+        containerView_->show();
+    }
+    return containerView_;
+}

@@ -1,0 +1,31 @@
+// One running copy per user: a later launch asks the running copy, through a local socket
+// only the user can reach, to bring its window to the front, and then ends.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class VmSingleInstance : public QObject {
+    Q_OBJECT
+  public:
+    // The socket in the user's runtime folder.
+    static QString defaultSocketPath();
+
+    explicit VmSingleInstance(const QString& socketPath = defaultSocketPath(),
+                              QObject* parent = nullptr);
+
+    // True when another copy runs and was asked to come to the front: this copy should end.
+    bool activateRunningInstance();
+    // Starts answering later launches; false when the socket cannot be made.
+    bool listen();
+
+  signals:
+    // A later launch asked for the window.
+    void activationRequested();
+
+  private:
+    QString socketPath_;
+    QLocalServer* server_ = nullptr;  // child once listening
+};
