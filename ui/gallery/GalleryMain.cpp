@@ -79,7 +79,6 @@ int main(int argc, char** argv) {
     }
     // The web engine's sandbox refuses to run as root (containers, CI).
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    prepareApplicationAttributes();
     QApplication app(argc, argv);
     configureApplicationIdentity();
 

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
+
+// QtGui's setter of the context every GL user shares (exported, not in the public headers).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -18,7 +22,24 @@ Module& module() {
     return loaded;
 }
 
+// The web engine draws through a GL context shared with the windows. Made here, just before
+// the engine is loaded, rather than at start: the GL driver alone costs tens of megabytes.
+bool prepareSharedContext() {
+    if (QOpenGLContext::globalShareContext()) return true;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create()) {
+        delete context;
+        return false;
+    }
+    qt_gl_set_global_share_context(context);
+    return true;
+}
+
 CreateWebView loadCreateFunction() {
+    if (!prepareSharedContext()) {
+        qWarning("velmora: no GL context for the web engine");
+        return nullptr;
+    }
     // Beside the program first (an installed copy), then where the build puts it.
     const QStringList folders{QCoreApplication::applicationDirPath(),
                               QStringLiteral(VELMORA_WEBVIEW_MODULE_DIR)};
@@ -35,10 +56,6 @@ CreateWebView loadCreateFunction() {
 }
 
 }  // namespace
-
-void prepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 QWidget* createWebView(const QUrl& url, QWidget* parent) {
     Module& loaded = module();

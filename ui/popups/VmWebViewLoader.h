@@ -4,9 +4,6 @@
 #include <QUrl>
 #include <QWidget>
 
-// Settings the web engine needs before the application object is made; cheap, and the engine
-// itself is not loaded.
-void prepareWebEngine();
 // A web view loading the page, or null when the web engine cannot be loaded (the caller then
 // shows nothing in its place). Main thread only.
 QWidget* createWebView(const QUrl& url, QWidget* parent);

@@ -5,7 +5,6 @@
 
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
-#include "popups/VmWebViewLoader.h"
 
 bool hasDisplay(QString* why) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -16,11 +15,6 @@ bool hasDisplay(QString* why) {
         return true;
     if (why) *why = QStringLiteral("DISPLAY is not set");
     return false;
-}
-
-void prepareApplicationAttributes() {
-    // The web engine itself is loaded only when a web view is first shown.
-    prepareWebEngine();
 }
 
 void configureApplicationIdentity() {

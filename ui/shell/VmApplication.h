@@ -5,7 +5,5 @@
 
 // Whether a display can be opened; otherwise `why` says what is missing.
 bool hasDisplay(QString* why);
-// Settings that must be made before the application object exists.
-void prepareApplicationAttributes();
 // Name, version, icon and font; call once the application object exists.
 void configureApplicationIdentity();

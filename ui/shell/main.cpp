@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
                      why.toLocal8Bit().constData());
         return 1;
     }
-    prepareApplicationAttributes();
     QApplication app(argc, argv);
     configureApplicationIdentity();
 

@@ -48,11 +48,9 @@ class TestVmLicensesView : public QObject {
     }
 };
 
-// The web engine needs its settings before the application object exists.
 int main(int argc, char** argv) {
     // Its sandbox refuses to run as root.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    prepareWebEngine();
     QApplication app(argc, argv);
     TestVmLicensesView test;
     return QTest::qExec(&test, argc, argv);

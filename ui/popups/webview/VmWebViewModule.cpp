@@ -1,15 +1,13 @@
 // The web engine lives in this loadable module so that the program maps and starts it only
 // when a web view is first shown; an idle program stays small.
-#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QUrl>
 #include <QWebEngineView>
 
 extern "C" Q_DECL_EXPORT QWidget* velmoraCreateWebView(QWidget* parent, const QUrl* url) {
-    // Without a context shared with the window the engine cannot draw (and crashes trying).
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ||
-        !QOpenGLContext::globalShareContext()) {
-        qWarning("velmora: the web engine was not prepared before the application started");
+    // Without a context shared with the windows the engine cannot draw (and crashes trying).
+    if (!QOpenGLContext::globalShareContext()) {
+        qWarning("velmora: no shared GL context for the web engine");
         return nullptr;
     }
     auto* view = new QWebEngineView(parent);
