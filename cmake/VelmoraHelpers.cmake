@@ -41,4 +41,20 @@ function(velmora_test name)
        "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+  # The sanitizer builds compile only the executables they run.
+  foreach(label IN LISTS ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VELMORA_TESTS_LABELLED_${label} ${name})
+  endforeach()
+endfunction()
+
+# One build target per test label ("tests_unit", "tests_concurrency"), so a
+# build folder can compile just the tests it is going to run.
+function(velmora_add_label_targets)
+  foreach(label unit concurrency)
+    get_property(targets GLOBAL PROPERTY VELMORA_TESTS_LABELLED_${label})
+    add_custom_target(tests_${label})
+    if(targets)
+      add_dependencies(tests_${label} ${targets})
+    endif()
+  endforeach()
 endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 only=${2:-}
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_UI=OFF \
+CC=clang CXX=clang++ VELMORA_BUILD_TARGET=fuzz_targets scripts/build.sh build-fuzz -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_UI=OFF \
   -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
 shopt -s nullglob
 for target in build-fuzz/fuzz/fuzz_*; do

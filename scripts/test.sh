@@ -11,13 +11,13 @@ scripts/build.sh build
 
 if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
   echo "== unit tests with AddressSanitizer + UndefinedBehaviorSanitizer"
-  scripts/build.sh build-asan -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_UI=OFF \
+  VELMORA_BUILD_TARGET=tests_unit scripts/build.sh build-asan -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_UI=OFF \
     -DVELMORA_BUILD_BENCH=OFF
   (cd build-asan && ctest --output-on-failure -j"$(nproc)" -L unit)
 
   if grep -rqs 'LABELS.*concurrency' tests; then
     echo "== concurrency tests with ThreadSanitizer"
-    scripts/build.sh build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_UI=OFF \
+    VELMORA_BUILD_TARGET=tests_concurrency scripts/build.sh build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_UI=OFF \
       -DVELMORA_BUILD_BENCH=OFF
     (cd build-tsan && ctest --output-on-failure -j"$(nproc)" -L concurrency)
   fi
