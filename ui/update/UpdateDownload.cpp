@@ -18,6 +18,8 @@ bool UpdateDownloadError::isCanceled() const {
 
 namespace {
 
+constexpr int kStallTimeoutMs = 60000;
+
 // The system's authorities plus, when VELMORA_CA_FILE names a PEM file, the ones in it
 // (staging servers and tests).
 QSslConfiguration sslConfiguration() {
@@ -80,6 +82,8 @@ void UpdateDownload::startDownLoadWithUrlString(const QString& address) {
     }
     QNetworkRequest request{QUrl(address)};
     request.setSslConfiguration(sslConfiguration());
+    // As the platform's default session: a download that stalls for a minute fails.
+    request.setTransferTimeout(kStallTimeoutMs);
     QNetworkReply* reply = downloadSession()->get(request);
     downloadTask_ = reply;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { keepReceived(reply); });
