@@ -1,0 +1,43 @@
+// The video panel's content: the how-to video with inline controls (play/pause, position),
+// playing once from the start as soon as it is made.
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QMediaPlayer;
+class QSlider;
+class QVideoWidget;
+class PopView;
+
+class VmPlayerView : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 595;
+    static constexpr int kHeight = 485;
+
+    explicit VmPlayerView(QWidget* parent = nullptr);
+
+    QVideoWidget* playerView() const { return playerView_; }
+    QMediaPlayer* player() const { return player_; }
+    QAbstractButton* playButton() const { return playButton_; }
+    QSlider* positionSlider() const { return positionSlider_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void updateControls();
+
+    QMediaPlayer* player_;         // child
+    QVideoWidget* playerView_;     // child
+    QWidget* controls_;            // child, the inline control bar
+    QAbstractButton* playButton_;  // child of controls_
+    QSlider* positionSlider_;      // child of controls_
+    QLabel* timeLabel_;            // child of controls_
+};
+
+// Wraps a new player in a pop-up panel (dimmed, fading, closed by a click outside) centred at
+// 595 × 485 and shows it on the main content view.
+PopView* showStepVideoPanel();
