@@ -31,11 +31,15 @@ std::shared_ptr<const AesBlock> GetAesBlockFrom32Psk(const Psk32& key) {
 
 std::string EncryptV3(const Psk32& key, std::string_view payload) {
     std::string out = zumRand::MustCryptoRandBytes(kIvSize);
-    out.reserve(payload.size() + kOverhead);
-    out.append(payload);
-    out.append(detail::kBlockCheckValue.begin(), detail::kBlockCheckValue.end());
+    out.resize(payload.size() + kOverhead);
     detail::Keystream ks = detail::StartKeystream(key, std::string_view(out).substr(0, kIvSize));
-    detail::XorKeystream(ks.get(), std::span<char>(out).subspan(kIvSize));
+    // Straight from the payload into the block: no plaintext copy to encrypt in place.
+    char* body = out.data() + kIvSize;
+    detail::XorKeystreamInto(ks.get(), payload, body);
+    const auto& check = detail::kBlockCheckValue;
+    detail::XorKeystreamInto(
+        ks.get(), std::string_view(reinterpret_cast<const char*>(check.data()), check.size()),
+        body + payload.size());
     return out;
 }
 

@@ -81,16 +81,22 @@ Keystream StartKeystream(const Psk32& key, std::string_view iv) {
 }
 
 void XorKeystream(EVP_CIPHER_CTX* ks, std::span<char> data) {
-    auto* p = reinterpret_cast<unsigned char*>(data.data());
-    size_t left = data.size();
+    XorKeystreamInto(ks, std::string_view(data.data(), data.size()), data.data());
+}
+
+void XorKeystreamInto(EVP_CIPHER_CTX* ks, std::string_view in, char* out) {
+    auto* src = reinterpret_cast<const unsigned char*>(in.data());
+    auto* dst = reinterpret_cast<unsigned char*>(out);
+    size_t left = in.size();
     while (left > 0) {
         int chunk = left > size_t(INT_MAX / 2) ? INT_MAX / 2 : int(left);
         int outLen = 0;
-        // In-place use is allowed for stream modes.
-        if (EVP_EncryptUpdate(ks, p, &outLen, p, chunk) != 1) {
+        // Counter mode allows in == out; partial overlap is never asked for.
+        if (EVP_EncryptUpdate(ks, dst, &outLen, src, chunk) != 1) {
             throw zumErr::Error("[zumCrypto] EVP_EncryptUpdate failed");
         }
-        p += chunk;
+        src += chunk;
+        dst += chunk;
         left -= size_t(chunk);
     }
 }

@@ -32,8 +32,9 @@ class symmetryConn final : public SymmetryConn {
         std::lock_guard lock(writeMu_);
         if (closed_) return {0, zumErr::Error("use of closed network connection e25qs67py8")};
         if (!hasWrite_) return writeFirst(data);
-        scratch_.assign(data);
-        detail::XorKeystream(sendKs_.get(), scratch_);
+        // Encrypted straight into the scratch buffer, which keeps its size between writes.
+        scratch_.resize(data.size());
+        detail::XorKeystreamInto(sendKs_.get(), data, scratch_.data());
         IoResult r = conn_->Write(scratch_);
         if (r.n < data.size() && !r.err) r.err = zumErr::Error("short write");
         return r;

@@ -130,6 +130,25 @@ TEST(SymmetryConn, SendsIvCheckValueAndPayloadInOneContinuousKeystream) {
     EXPECT_FALSE(PoolPutSymmetryConnAndClose(std::move(w)));
 }
 
+TEST(SymmetryConn, WritesOfGrowingAndShrinkingSizesContinueOneKeystream) {
+    auto key = Get32PskFromString("stream");
+    PipePair p;
+    auto w = PoolGetSymmetryConnWithBlock(p.a, GetAesBlockFrom32Psk(key));
+    std::string plain;
+    for (size_t n : {3, 70000, 17, 0, 4096, 1}) {
+        std::string part(n, '\0');
+        for (size_t i = 0; i < n; ++i)
+            part[i] = char(i * 31 + n);
+        EXPECT_EQ(w->Write(part).n, n);
+        plain += part;
+    }
+    std::string sent = p.TakeSentByA();
+    ASSERT_EQ(sent.size(), 20 + plain.size());
+    std::string ks = ReferenceKeystream(key, sent.substr(0, 16), 4 + plain.size());
+    EXPECT_EQ(Xor(sent.substr(16), ks), kStreamCheck + plain);
+    EXPECT_FALSE(PoolPutSymmetryConnAndClose(std::move(w)));
+}
+
 TEST(SymmetryConn, DecryptsAHandMadeStreamDeliveredOneByteAtATime) {
     auto key = Get32PskFromString("stream");
     PipePair p;
