@@ -1,0 +1,34 @@
+// Ratio figures: each compares the median time of one benchmark with that of
+// its baseline from the same run, against the figure's bound. They are
+// printed after the runs and never fail the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace benchFigures {
+
+enum class Bound {
+    TimeAtMost,        // measured time / baseline time <= limit
+    ThroughputAtLeast  // baseline time / measured time >= limit (same bytes each)
+};
+
+// Work that waits on other threads or sockets is timed by the wall clock;
+// single-threaded computing by the process's CPU time, which other programs
+// on a busy machine disturb far less.
+enum class Clock { Real, Cpu };
+
+struct Figure {
+    std::string Name;
+    std::string Measured;  // benchmark names as printed, e.g. "BM_EncryptV3/65536"
+    std::string Baseline;
+    Bound Kind = Bound::TimeAtMost;
+    double Limit = 1.0;
+    Clock Timer = Clock::Real;
+};
+
+// Runs the benchmarks selected on the command line, then prints one line per
+// figure whose two benchmarks both ran. Returns main's exit code.
+int RunWithFigures(int argc, char** argv, const std::vector<Figure>& figures);
+
+}  // namespace benchFigures

@@ -1,0 +1,3 @@
+velmora_bench(bench_nodeStore
+  SOURCES bench_nodeStore.cpp benchFigures.cpp
+  DEPS velmoraCore PkgConfig::SQLCIPHER)

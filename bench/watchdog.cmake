@@ -1,0 +1,3 @@
+velmora_bench(bench_watchdog
+  SOURCES bench_watchdog.cpp benchFigures.cpp
+  DEPS velmoraCore watchdogSimCore Threads::Threads)
