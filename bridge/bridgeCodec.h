@@ -1,0 +1,48 @@
+// The window side of one call: the block that carries the arguments to a core
+// entry and the result back, and the record readers and writer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "VelmoraBridge.h"
+#include "zumRspLib/zumRspLib.h"
+
+namespace vmBridge {
+
+using CoreEntry = void (*)(uint8_t** data, int64_t* size);
+
+// One block for one call: the arguments are written into it, the core entry
+// writes its result over them (maybe moving the block), the result is read and
+// the block freed with the call.
+class CallBlock {
+  public:
+    CallBlock() = default;
+    ~CallBlock();
+    CallBlock(const CallBlock&) = delete;
+    CallBlock& operator=(const CallBlock&) = delete;
+
+    zumRspLib::Writer& Args() { return args_; }
+    // Calls the entry once; the reader reads the result from the start of the
+    // block the entry handed back and lives as long as this object.
+    zumRspLib::Reader& Call(CoreEntry entry);
+
+  private:
+    zumRspLib::Writer args_;  // allocates on the first write only
+    uint8_t* data_ = nullptr;
+    int64_t size_ = 0;
+    std::optional<zumRspLib::Reader> result_;
+};
+
+void WriteNodeModel(zumRspLib::Writer& w, const NodeModel& node);
+NodeModel ReadNodeModel(zumRspLib::Reader& r);
+std::optional<NodeModel> ReadOptionalNodeModel(zumRspLib::Reader& r);
+std::vector<NodeModel> ReadNodeModelList(zumRspLib::Reader& r);
+AddServerErrorInfo ReadAddServerErrorInfo(zumRspLib::Reader& r);
+RefereshInfo ReadRefereshInfo(zumRspLib::Reader& r);
+GetNodeInfo ReadGetNodeInfo(zumRspLib::Reader& r);
+KeyInfo ReadKeyInfo(zumRspLib::Reader& r);
+ReleseInfo ReadReleseInfo(zumRspLib::Reader& r);
+
+}  // namespace vmBridge

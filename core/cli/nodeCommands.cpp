@@ -1,0 +1,270 @@
+// Subcommands that work on the stored nodes.
+#include <iostream>
+
+#include "VelmoraBridge.h"
+#include "cliCommand.h"
+#include "nodeListOutput.h"
+#include "nodeLookup.h"
+#include "terminal.h"
+
+namespace velmoraCli {
+namespace {
+
+// The tail of the share panel's text, after the key.
+constexpr const char* kShareInvitation =
+    "Hey, I created a VPN server. Yep. That\u2019s right. With my Velmora Key, you can unblock "
+    "firewalls/filters, and watch your favorite shows, movies, videos, and more. Now, click this "
+    "link below to connect my server.\n";
+
+int Refuse(const std::string& text) {
+    std::cerr << text << "\n";
+    return kRefused;
+}
+
+int Fail(const std::string& text, bool networkError) {
+    if (networkError) {
+        std::cerr << NetworkFailureText(text) << "\n";
+        return kNetworkFailure;
+    }
+    return Refuse(text);
+}
+
+// Confirmation of a request that cannot be undone, unless --yes was given.
+bool Confirmed(const Args& args, const std::string& question) {
+    return args.Has("--yes") || Confirm(question);
+}
+
+int List(const Args& args) {
+    std::vector<vmBridge::NodeModel> nodes = vmBridge::GetNodeList();
+    std::cout << (args.Has("--json") ? NodeJson(nodes, args.Has("--server-keys"))
+                                     : NodeTable(nodes));
+    return kSuccess;
+}
+
+int Add(const Args& args) {
+    const std::string& pasted = args.Positional[0];
+    vmBridge::GetNodeInfo fetched;
+    {
+        Spinner spinner("Asking the server for its key");
+        fetched = vmBridge::GetVmServerConnectKey(pasted);
+    }
+    if (fetched.networkError || !fetched.ErrInfo.empty())
+        return Fail(fetched.ErrInfo, fetched.networkError);
+
+    vmBridge::NodeModel node;
+    node.ManagerKey = pasted;
+    node.NodeKey = fetched.NodeKey;
+    node.NodeIp = fetched.NodeIp;
+    node.NodeName = args.Value("--name");
+    node.Public = args.Has("--public");
+    vmBridge::AddServerErrorInfo added;
+    {
+        Spinner spinner("Adding the node");
+        added = vmBridge::AddServer(node);
+    }
+    if (!added.ErrContent.empty()) return Fail(added.ErrContent, added.networkError);
+
+    std::optional<vmBridge::NodeModel> selected = vmBridge::GetSelectedNode();
+    std::cout << "Added \"" << (selected ? selected->NodeName : node.NodeName) << "\" ("
+              << node.NodeIp << ", " << (node.Public ? "Public" : "Private")
+              << "); it is now the selected node.\n";
+    return kSuccess;
+}
+
+// Runs body with the node the first argument names, or refuses.
+int WithNode(const Args& args, const std::function<int(const vmBridge::NodeModel&)>& body) {
+    std::optional<vmBridge::NodeModel> node = FindNode(args.Positional[0]);
+    if (!node) return Refuse(NoSuchNodeText(args.Positional[0]));
+    return body(*node);
+}
+
+int Select(const Args& args) {
+    return WithNode(args, [](const vmBridge::NodeModel& node) {
+        std::string message = vmBridge::SelectNode(node.ManagerKey);
+        if (!message.empty()) return Refuse(message);
+        std::cout << "Selected \"" << node.NodeName << "\".\n";
+        return int(kSuccess);
+    });
+}
+
+int Rename(const Args& args) {
+    return WithNode(args, [&](const vmBridge::NodeModel& node) {
+        std::string message = vmBridge::RenameNode(node.ManagerKey, args.Positional[1]);
+        if (!message.empty()) return Refuse(message);
+        std::cout << "Rename successfully\n";
+        return int(kSuccess);
+    });
+}
+
+int Refresh(const Args& args) {
+    return WithNode(args, [](const vmBridge::NodeModel& node) {
+        vmBridge::RefereshInfo info;
+        {
+            Spinner spinner("Refreshing \"" + node.NodeName + "\"");
+            info = vmBridge::RefreshVpnServer_NotAllowInMainThread(node.ManagerKey);
+        }
+        if (info.success) std::cout << "Last refreshed at " << info.updateTime << "\n";
+        if (!info.status) {
+            if (info.success) std::cout << "Status: Inactive\n";
+            return Fail(info.Msg, info.networkError);
+        }
+        std::cout << "Status: Active\nPermission: " << (info.Public ? "Public" : "Private") << "\n";
+        return int(kSuccess);
+    });
+}
+
+int ResetKey(const Args& args) {
+    return WithNode(args, [&](const vmBridge::NodeModel& node) {
+        if (!Confirmed(args,
+                       "Are you sure to reset the key? It means people who are using your server "
+                       "cannot use it anymore.")) {
+            return Refuse("The key was not reset.");
+        }
+        vmBridge::KeyInfo info;
+        {
+            Spinner spinner("Resetting the key");
+            info = vmBridge::ResetVpnServerConnectKey(node.ManagerKey, node.Public);
+        }
+        if (info.networkError || !info.Msg.empty()) return Fail(info.Msg, info.networkError);
+        std::cout << "Reset successfully\nVelmora Key: " << info.Nodekey << "\n";
+        return int(kSuccess);
+    });
+}
+
+int ChangePermission(const Args& args, bool makePublic) {
+    return WithNode(args, [&](const vmBridge::NodeModel& node) {
+        const char* question =
+            makePublic ? "Are you sure to change it to public key? The key will be shown on our "
+                         "website."
+                       : "Are you sure to change it to private key? The key will be reset "
+                         "automatically.";
+        if (!Confirmed(args, question)) return Refuse("The permission was not changed.");
+        vmBridge::KeyInfo info;
+        {
+            Spinner spinner("Changing the permission");
+            info = vmBridge::ChangePermission(node.ManagerKey, makePublic);
+        }
+        if (info.networkError || !info.Msg.empty()) return Fail(info.Msg, info.networkError);
+        std::cout << (makePublic ? "Changed to public key\n" : "Changed to private key\n");
+        if (!info.Nodekey.empty()) std::cout << "Velmora Key: " << info.Nodekey << "\n";
+        return int(kSuccess);
+    });
+}
+
+int Remove(const Args& args) {
+    return WithNode(args, [&](const vmBridge::NodeModel& node) {
+        const bool localOnly = args.Has("--local-only");
+        if (!Confirmed(args, localOnly ? "Are you sure to remove the node from this computer? The "
+                                         "server software stays on the server."
+                                       : "Are you sure to remove the node? It means you cannot "
+                                         "manage your server anymore.")) {
+            return Refuse("The node was not removed.");
+        }
+        if (!localOnly) {
+            vmBridge::KeyInfo info;
+            {
+                Spinner spinner("Uninstalling the server software");
+                info = vmBridge::UninstallVpnServerAndSelf(node.ManagerKey);
+            }
+            // Nothing is deleted when the server could not be reached; any
+            // other failure of the uninstall still removes the node here.
+            if (info.networkError) return Fail(info.Msg, true);
+            if (!info.Msg.empty()) std::cerr << info.Msg << "\n";
+        }
+        vmBridge::DeleteNodeByKeyAndAutoSelect(node.ManagerKey);
+        std::cout << "Remove successfully\n";
+        if (auto selected = vmBridge::GetSelectedNode())
+            std::cout << "Selected \"" << selected->NodeName << "\".\n";
+        return int(kSuccess);
+    });
+}
+
+int Share(const Args& args) {
+    return WithNode(args, [](const vmBridge::NodeModel& node) {
+        std::cout << "Velmora Key: " << node.NodeKey << "\n"
+                  << kShareInvitation << vmBridge::GetDownloadUrl() << "\n";
+        return int(kSuccess);
+    });
+}
+
+const char* kNodeHelp = "NODE is a node's name or its server key text.";
+
+}  // namespace
+
+std::vector<Command> NodeCommands() {
+    return {
+        {"list",
+         "[--json [--server-keys]]",
+         "List the nodes; * marks the selected one.",
+         "--json         print the records as JSON\n"
+         "--server-keys  with --json: include each server key text (it holds the server's\n"
+         "               management key; keep it private)",
+         {},
+         {"--json", "--server-keys"},
+         0,
+         0,
+         List},
+        {"add",
+         "SERVER-KEY-TEXT [--name NAME] [--public]",
+         "Add the node whose installer printed SERVER-KEY-TEXT and select it.",
+         "--name NAME  the node's name (default: the next \"Provider node N\")\n"
+         "--public     list the node's key on the website (default: private)",
+         {"--name"},
+         {"--public"},
+         1,
+         1,
+         Add},
+        {"select", "NODE", "Make NODE the selected node.", kNodeHelp, {}, {}, 1, 1, Select},
+        {"rename", "NODE NEW-NAME", "Rename NODE.", kNodeHelp, {}, {}, 2, 2, Rename},
+        {"refresh", "NODE", "Ask NODE's server for its state.", kNodeHelp, {}, {}, 1, 1, Refresh},
+        {"reset-key",
+         "NODE [--yes]",
+         "Give NODE a new Velmora key; the old one stops working.",
+         std::string(kNodeHelp) + "\n--yes  do not ask for confirmation",
+         {},
+         {"--yes"},
+         1,
+         1,
+         ResetKey},
+        {"public",
+         "NODE [--yes]",
+         "Make NODE public: its key is shown on the website.",
+         std::string(kNodeHelp) + "\n--yes  do not ask for confirmation",
+         {},
+         {"--yes"},
+         1,
+         1,
+         [](const Args& a) { return ChangePermission(a, true); }},
+        {"private",
+         "NODE [--yes]",
+         "Make NODE private; its key is reset.",
+         std::string(kNodeHelp) + "\n--yes  do not ask for confirmation",
+         {},
+         {"--yes"},
+         1,
+         1,
+         [](const Args& a) { return ChangePermission(a, false); }},
+        {"remove",
+         "NODE [--yes] [--local-only]",
+         "Uninstall the server software from NODE and remove NODE from this computer.",
+         std::string(kNodeHelp) +
+             "\n--yes         do not ask for confirmation"
+             "\n--local-only  only remove NODE from this computer; the server is not contacted",
+         {},
+         {"--yes", "--local-only"},
+         1,
+         1,
+         Remove},
+        {"share",
+         "NODE",
+         "Print the text that shares NODE's Velmora key.",
+         kNodeHelp,
+         {},
+         {},
+         1,
+         1,
+         Share},
+    };
+}
+
+}  // namespace velmoraCli

@@ -1,0 +1,24 @@
+#include "nodeLookup.h"
+
+namespace velmoraCli {
+
+std::optional<vmBridge::NodeModel> FindNode(const std::string& nameOrServerKey) {
+    std::vector<vmBridge::NodeModel> nodes = vmBridge::GetNodeList();
+    for (const auto& node : nodes)
+        if (node.NodeName == nameOrServerKey) return node;
+    for (const auto& node : nodes)
+        if (node.ManagerKey == nameOrServerKey) return node;
+    return std::nullopt;
+}
+
+std::string NoSuchNodeText(const std::string& nameOrServerKey) {
+    if (nameOrServerKey.starts_with("vmnm:")) return "No node has that server key.";
+    return "No node is named \"" + nameOrServerKey + "\".";
+}
+
+std::string NetworkFailureText(const std::string& coreText) {
+    if (!coreText.empty()) return coreText;
+    return "Network error. Please check if your WLAN/Cellular is working.";
+}
+
+}  // namespace velmoraCli

@@ -1,0 +1,113 @@
+// Entries of the node operations: the store, the paste step and the watchdog
+// calls of a stored node.
+#include "exports/exportCall.h"
+#include "exports/velmoraCoreExports.h"
+#include "rsp/RecordMarshal.h"
+#include "velmoraPc/getVmServerConnectKey.h"
+#include "velmoraPc/nodeOperations.h"
+#include "velmoraPc/nodeServerOperations.h"
+#include "zumRspLib/zumRspLib.h"
+
+using velmoraExports::Serve;
+using velmoraExports::ServeMessage;
+using velmoraExports::ServeNothing;
+using zumRspLib::Reader;
+using zumRspLib::Writer;
+
+namespace {
+
+void WriteKeyInfo(Writer& w, const rsp::KeyInfo& info) {
+    rsp::_zumRsp_Marshal_KeyInfo(w, info);
+}
+
+}  // namespace
+
+void AddServer(uint8_t** data, int64_t* size) {
+    Serve(
+        "AddServer", data, size,
+        [](Reader& r) { return velmora::AddServer(rsp::_zumRsp_Unmarshal_NodeModel(r)); },
+        [](Writer& w, const rsp::AddServerErrorInfo& info) {
+            rsp::_zumRsp_Marshal_AddServerErrorInfo(w, info);
+        });
+}
+
+void RenameNode(uint8_t** data, int64_t* size) {
+    ServeMessage("RenameNode", data, size, [](Reader& r) {
+        std::string serverKey = r.ReadStringUTF8();
+        std::string newName = r.ReadStringUTF8();
+        return velmora::RenameNode(serverKey, newName);
+    });
+}
+
+void SelectNode(uint8_t** data, int64_t* size) {
+    ServeMessage("SelectNode", data, size,
+                 [](Reader& r) { return velmora::SelectNode(r.ReadStringUTF8()); });
+}
+
+void GetSelectedNode(uint8_t** data, int64_t* size) {
+    Serve(
+        "GetSelectedNode", data, size, [](Reader&) { return velmora::GetSelectedNode(); },
+        [](Writer& w, const std::optional<velmoraPc::NodeModel>& node) {
+            rsp::MarshalOptionalNodeModel(w, node);
+        });
+}
+
+void DeleteNodeByKeyAndAutoSelect(uint8_t** data, int64_t* size) {
+    ServeNothing("DeleteNodeByKeyAndAutoSelect", data, size,
+                 [](Reader& r) { velmora::DeleteNodeByKeyAndAutoSelect(r.ReadStringUTF8()); });
+}
+
+void GetNodeList(uint8_t** data, int64_t* size) {
+    Serve(
+        "GetNodeList", data, size, [](Reader&) { return velmora::GetNodeList(); },
+        [](Writer& w, const std::vector<velmoraPc::NodeModel>& nodes) {
+            rsp::MarshalNodeModelList(w, nodes);
+        });
+}
+
+void RefreshVpnServer_NotAllowInMainThread(uint8_t** data, int64_t* size) {
+    Serve(
+        "RefreshVpnServer_NotAllowInMainThread", data, size,
+        [](Reader& r) {
+            return velmora::RefreshVpnServer_NotAllowInMainThread(r.ReadStringUTF8());
+        },
+        [](Writer& w, const rsp::RefereshInfo& info) {
+            rsp::_zumRsp_Marshal_RefereshInfo(w, info);
+        });
+}
+
+void GetVmServerConnectKey(uint8_t** data, int64_t* size) {
+    Serve(
+        "GetVmServerConnectKey", data, size,
+        [](Reader& r) { return velmoraPc::GetVmServerConnectKey(r.ReadStringUTF8()); },
+        [](Writer& w, const rsp::GetNodeInfo& info) { rsp::_zumRsp_Marshal_GetNodeInfo(w, info); });
+}
+
+void ChangePermission(uint8_t** data, int64_t* size) {
+    Serve(
+        "ChangePermission", data, size,
+        [](Reader& r) {
+            std::string serverKey = r.ReadStringUTF8();
+            bool makePublic = r.ReadBool();
+            return velmora::ChangePermission(serverKey, makePublic);
+        },
+        WriteKeyInfo);
+}
+
+void UninstallVpnServerAndSelf(uint8_t** data, int64_t* size) {
+    Serve(
+        "UninstallVpnServerAndSelf", data, size,
+        [](Reader& r) { return velmora::UninstallVpnServerAndSelf(r.ReadStringUTF8()); },
+        WriteKeyInfo);
+}
+
+void ResetVpnServerConnectKey(uint8_t** data, int64_t* size) {
+    Serve(
+        "ResetVpnServerConnectKey", data, size,
+        [](Reader& r) {
+            std::string serverKey = r.ReadStringUTF8();
+            bool isPublic = r.ReadBool();
+            return velmora::ResetVpnServerConnectKey(serverKey, isPublic);
+        },
+        WriteKeyInfo);
+}

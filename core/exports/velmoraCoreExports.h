@@ -1,0 +1,71 @@
+/* The core's exported table: the only way into libvelmora_core.so.
+ *
+ * Every operation except CreatDb takes the address of the caller's block
+ * pointer (NULL before the first write) and of its size. The caller writes the
+ * arguments into the block, the core reads them, writes the result over them
+ * from the start and may replace both pointer and size. Blocks are allocated
+ * with malloc/realloc; the caller frees the one it gets back with free().
+ * A call made while CreatDb runs waits for it to finish. */
+#ifndef VELMORA_CORE_EXPORTS_H
+#define VELMORA_CORE_EXPORTS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VELMORA_CORE_API __attribute__((visibility("default")))
+
+/* The 32 operations that exchange a block, in the order of the table. */
+#define VELMORA_CORE_BLOCK_OPERATIONS(X)     \
+    X(AddServer)                             \
+    X(RenameNode)                            \
+    X(SelectNode)                            \
+    X(GetSelectedNode)                       \
+    X(DeleteNodeByKeyAndAutoSelect)          \
+    X(GetNodeList)                           \
+    X(RefreshVpnServer_NotAllowInMainThread) \
+    X(GetVmServerConnectKey)                 \
+    X(ChangePermission)                      \
+    X(UninstallVpnServerAndSelf)             \
+    X(GetInstallWatchdogShellCommand)        \
+    X(ResetVpnServerConnectKey)              \
+    X(ServerNeedAutoUpdate)                  \
+    X(ServerChangeAutoUpdate)                \
+    X(NeedUpdateForVersion)                  \
+    X(DontUpdateForVerion)                   \
+    X(CheckTimeZoneValid)                    \
+    X(GetEocLink)                            \
+    X(GetHelpLink)                           \
+    X(GetFeedbackLink)                       \
+    X(GetFaceBookLink)                       \
+    X(GetTwitterLink)                        \
+    X(GetRedditLink)                         \
+    X(GetGithubLink)                         \
+    X(GetPrivacyLink)                        \
+    X(GetTermsOfUseLink)                     \
+    X(GetLicenseLink)                        \
+    X(GetServerLicensesWebsiteUrl)           \
+    X(GetDownloadUrl)                        \
+    X(CheckUpdate)                           \
+    X(UnzipFileToPath)                       \
+    X(GetCommidId)
+
+/* Opens the node database; the window layer calls it once at start. */
+VELMORA_CORE_API void CreatDb(void);
+
+#define VELMORA_CORE_DECLARE_BLOCK_OPERATION(name) \
+    VELMORA_CORE_API void name(uint8_t** data, int64_t* size);
+VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
+#undef VELMORA_CORE_DECLARE_BLOCK_OPERATION
+
+/* The handler shows the disk-storage alert's message and returns once the
+ * user has closed it; the core then ends the process. NULL unregisters. */
+VELMORA_CORE_API void SetDiskAlertHandler(void (*handler)(const char* message));
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELMORA_CORE_EXPORTS_H */
