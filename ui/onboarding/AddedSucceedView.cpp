@@ -16,6 +16,7 @@
 #include "kit/VmTextField.h"
 #include "kit/VmViewExtensions.h"
 #include "onboarding/OnboardingLayout.h"
+#include "onboarding/VmMiddleElidedText.h"
 #include "popups/VmHUDView.h"
 #include "popups/VmToggleBtnView.h"
 #include "shell/VmHomeContainerView.h"
@@ -68,6 +69,7 @@ AddedSucceedView::AddedSucceedView(QWidget* parent)
     nameInputingField_->setMaximumLength(128);
     vm_setBackgroundColor(nameInputingField_, Qt::white);
     setCornerRadius(nameInputingField_, 4);
+    new VmMiddleElidedText(nameInputingField_);
     alertView_->setObjectName(QStringLiteral("alertView"));
     alertView_->hide();
     toggle_->setObjectName(QStringLiteral("toggle"));

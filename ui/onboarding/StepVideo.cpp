@@ -14,7 +14,7 @@ namespace {
 
 constexpr auto kVideoResource = ":/step1Video.mp4";
 // A video that never reaches the asked time still ends the wait.
-constexpr int kStillTimeoutMs = 10000;
+constexpr int kStillTimeoutMs = 20000;
 
 // Main thread only.
 struct StillCache {
@@ -41,16 +41,15 @@ class StillGrabber : public QObject {
         connect(player_, &QMediaPlayer::errorOccurred, this, [this] { finish({}); });
         connect(player_, &QMediaPlayer::mediaStatusChanged, this,
                 [this](QMediaPlayer::MediaStatus status) {
+                    // Played from the start; the wait is only the asked time.
                     if (status == QMediaPlayer::LoadedMedia) {
-                        // Start just before the asked time so that one frame of it is decoded.
-                        player_->setPosition(std::max<qint64>(0, targetUs_ / 1000 - 200));
                         player_->play();
                     } else if (status == QMediaPlayer::EndOfMedia ||
                                status == QMediaPlayer::InvalidMedia) {
-                        finish(last_);
+                        finish({});
                     }
                 });
-        QTimer::singleShot(kStillTimeoutMs, this, [this] { finish(last_); });
+        QTimer::singleShot(kStillTimeoutMs, this, [this] { finish({}); });
         const QString path = stepVideoFilePath();
         if (path.isEmpty()) {
             QTimer::singleShot(0, this, [this] { finish({}); });
@@ -61,11 +60,11 @@ class StillGrabber : public QObject {
 
   private:
     void onFrame(const QVideoFrame& frame) {
-        if (!frame.isValid()) return;
-        QImage image = frame.toImage();
-        if (image.isNull()) return;
-        last_ = image;
-        if (frame.startTime() >= 0 && frame.startTime() + 1000 >= targetUs_) finish(last_);
+        if (!frame.isValid() || frame.startTime() < 0) return;
+        // Only the asked frame is converted: mapping a frame to an image stops Qt's GStreamer
+        // pipeline soon after ("Internal data stream error").
+        const bool covers = frame.endTime() > targetUs_ || frame.startTime() >= targetUs_;
+        if (covers) finish(frame.toImage());
     }
 
     void finish(const QImage& image) {
@@ -85,7 +84,6 @@ class StillGrabber : public QObject {
     std::function<void(QImage)> done_;
     QMediaPlayer* player_;  // child
     QVideoSink* sink_;      // child
-    QImage last_;
     bool finished_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "onboarding/AddedSucceedView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/ThirdStepView.h"
+#include "onboarding/VmMiddleElidedText.h"
 #include "onboarding/VmPasteField.h"
 #include "popups/VmListPopup.h"
 #include "popups/VmMessagePanels.h"
@@ -198,6 +199,27 @@ class TestPasteStep : public QObject {
         field->setFocus();
         QTest::keyClicks(field, QString(130, QLatin1Char('n')));
         QCOMPARE(field->text().size(), 128);
+    }
+
+    void anOverLongNameShowsItsMiddleElidedWhileNotEdited() {
+        auto* outcome = new AddedSucceedView;
+        homeContainer()->showView(outcome);
+        VmTextField* field = outcome->nameInputingField();
+        auto* elided = field->findChild<VmMiddleElidedText*>();
+        QVERIFY(elided);
+        const QString name = QStringLiteral("Frankfurt ") + QString(60, QLatin1Char('x')) +
+                             QStringLiteral(" family node");
+        field->setText(name);
+        QVERIFY(elided->isVisible());
+        QVERIFY(elided->shownText().startsWith(QStringLiteral("Frankfurt")));
+        QVERIFY(elided->shownText().endsWith(QStringLiteral("family node")));
+        QVERIFY(elided->shownText().contains(QChar(0x2026)));
+        field->setFocus();
+        QTRY_VERIFY(!elided->isVisible());
+        QCOMPARE(field->text(), name);  // only the drawing is shortened
+        field->setText(QStringLiteral("short"));
+        field->clearFocus();
+        QVERIFY(!elided->isVisible());
     }
 
     void aSlowServerLeavesTheWindowPaintingBehindTheBusyOverlay() {
