@@ -139,6 +139,102 @@ std::optional<Members> MustParseObjectMembers(std::string_view text) {
     return members;
 }
 
+CanonicalReader::CanonicalReader(std::string_view text) : text_(text) {
+    ok_ = !text_.empty() && text_[0] == '{';
+    pos_ = 1;
+}
+
+void CanonicalReader::Member(std::string_view name) {
+    if (!ok_) return;
+    if (!first_) {
+        ok_ = pos_ < text_.size() && text_[pos_] == ',';
+        ++pos_;
+    }
+    first_ = false;
+    // "name":
+    ok_ = ok_ && text_.size() - pos_ >= name.size() + 3 && text_[pos_] == '"' &&
+          text_.substr(pos_ + 1, name.size()) == name && text_[pos_ + 1 + name.size()] == '"' &&
+          text_[pos_ + 2 + name.size()] == ':';
+    pos_ += name.size() + 3;
+}
+
+void CanonicalReader::Value(std::string* out) {
+    if (!ok_ || pos_ >= text_.size() || text_[pos_] != '"') {
+        ok_ = false;
+        return;
+    }
+    out->clear();
+    size_t run = ++pos_;  // start of the bytes not yet copied
+    auto flush = [&] { out->append(text_.substr(run, pos_ - run)); };
+    while (pos_ < text_.size()) {
+        unsigned char c = text_[pos_];
+        if (c == '"') {
+            flush();
+            ++pos_;
+            return;
+        }
+        if (c == '\\') {
+            flush();
+            if (!escape(out)) break;
+            run = pos_;
+            continue;
+        }
+        // Control bytes are left to the general reader.
+        if (c < 0x20) break;
+        if (c < 0x80) {
+            ++pos_;
+            continue;
+        }
+        size_t n = internal::ValidUtf8SequenceLength(text_, pos_);
+        if (n == 0) break;
+        pos_ += n;
+    }
+    ok_ = false;
+}
+
+// The escapes the writer uses; a surrogate pair is left to the general reader.
+bool CanonicalReader::escape(std::string* out) {
+    if (text_.size() - pos_ < 2) return false;
+    char e = text_[pos_ + 1];
+    pos_ += 2;
+    static constexpr std::string_view kShort = "\"\\/bfnrt";
+    static constexpr std::string_view kMeaning = "\"\\/\b\f\n\r\t";
+    if (size_t k = kShort.find(e); k != std::string_view::npos) {
+        out->push_back(kMeaning[k]);
+        return true;
+    }
+    if (e != 'u' || text_.size() - pos_ < 4) return false;
+    uint32_t unit = 0;
+    for (char h : text_.substr(pos_, 4)) {
+        int v = h >= '0' && h <= '9'   ? h - '0'
+                : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                       : -1;
+        if (v < 0) return false;
+        unit = unit * 16 + uint32_t(v);
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) return false;
+    pos_ += 4;
+    internal::AppendUtf8(*out, unit);
+    return true;
+}
+
+void CanonicalReader::Value(bool* out) {
+    if (!ok_) return;
+    std::string_view rest = text_.substr(pos_);
+    bool value = rest.starts_with("true");
+    if (!value && !rest.starts_with("false")) {
+        ok_ = false;
+        return;
+    }
+    pos_ += value ? 4 : 5;
+    *out = value;
+}
+
+bool CanonicalReader::End() {
+    return ok_ && pos_ + 1 == text_.size() && text_[pos_] == '}';
+}
+
 bool EqualFoldAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };

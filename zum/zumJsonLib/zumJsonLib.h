@@ -140,6 +140,49 @@ void Assign(std::string_view field, const MemberValue& v, I& target) {
     }
 }
 
+// Reads the exact text MustMarshalToString writes: members in the listed
+// order, compact. Any other text, a surrogate pair escape, or a member that is
+// neither a string nor a bool stops it (End() false) without throwing.
+class CanonicalReader {
+  public:
+    explicit CanonicalReader(std::string_view text);
+    void Member(std::string_view name);
+    void Value(std::string* out);
+    void Value(bool* out);
+    template <class Other>
+    void Value(Other*) {
+        ok_ = false;
+    }
+    // The closing brace ends the text.
+    bool End();
+
+  private:
+    bool escape(std::string* out);
+
+    std::string_view text_;
+    size_t pos_ = 0;
+    bool first_ = true;
+    bool ok_ = true;
+};
+
+// The records the program wrote itself come back in its own canonical form;
+// reading that form directly gives the same record as the general reader
+// without building a document first. False, target untouched: not that form.
+template <JsonRecord T>
+bool TryUnmarshalCanonical(std::string_view text, T& target) {
+    // The form names every field, so each one of the copy is overwritten.
+    T decoded = target;
+    CanonicalReader reader(text);
+    std::apply(
+        [&](const auto&... field) {
+            ((reader.Member(field.name), reader.Value(&(decoded.*(field.member)))), ...);
+        },
+        JsonFields(RecordTag<T>{}));
+    if (!reader.End()) return false;
+    target = std::move(decoded);
+    return true;
+}
+
 }  // namespace detail
 
 template <JsonRecord T>
@@ -158,6 +201,7 @@ std::string MustMarshalToString(const T& record) {
 
 template <JsonRecord T>
 void MustUnmarshalFromString(std::string_view text, T& target) {
+    if (detail::TryUnmarshalCanonical(text, target)) return;
     auto members = detail::MustParseObjectMembers(text);
     if (!members) return;
     const auto fields = JsonFields(RecordTag<T>{});

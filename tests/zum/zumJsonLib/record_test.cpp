@@ -107,4 +107,73 @@ TEST(MustUnmarshalFromString, ThrowsOnBadText) {
     }
 }
 
+// Strings and flags only, as the node record: its own written form is read
+// without building a document.
+struct Flags {
+    std::string Key;
+    std::string Name;
+    bool On = false;
+    bool Off = true;
+    bool operator==(const Flags&) const = default;
+};
+
+constexpr auto JsonFields(zumJsonLib::RecordTag<Flags>) {
+    return std::tuple{zumJsonLib::Field{"Key", &Flags::Key},
+                      zumJsonLib::Field{"Name", &Flags::Name}, zumJsonLib::Field{"On", &Flags::On},
+                      zumJsonLib::Field{"Off", &Flags::Off}};
+}
+
+TEST(MustUnmarshalFromString, WrittenFormAndItsVariantsGiveTheSameRecord) {
+    const Flags want{"vmnm://?ip=1.2.3.4", "n\xC3\xA9\xF0\x9F\x98\x80 <x>", true, false};
+    const std::string written = zumJsonLib::MustMarshalToString(want);
+    const std::vector<std::string> texts = {
+        written,
+        // Without escapes: the form the fast reader takes.
+        "{\"Key\":\"vmnm://?ip=1.2.3.4\",\"Name\":\"n\xC3\xA9\xF0\x9F\x98\x80 <x>\","
+        "\"On\":true,\"Off\":false}",
+        R"( { "Key" : "vmnm://?ip=1.2.3.4", "Name":"n\u00e9\ud83d\ude00 \u003cx\u003e", "On":true, "Off":false } )",
+        R"({"Off":false,"On":true,"Name":"n\u00e9\ud83d\ude00 <x>","Key":"vmnm://?ip=1.2.3.4"})",
+        R"({"key":"vmnm://?ip=1.2.3.4","name":"n\u00e9\ud83d\ude00 <x>","on":true,"off":false})",
+        R"({"Key":"vmnm://?ip=1.2.3.4","Name":"n\u00e9\ud83d\ude00 <x>","On":true,"Off":false,"More":[1]})",
+    };
+    for (const auto& text : texts) {
+        Flags got;
+        zumJsonLib::MustUnmarshalFromString(text, got);
+        EXPECT_EQ(got, want) << text;
+    }
+}
+
+TEST(MustUnmarshalFromString, EscapesInTheWrittenFormAreDecoded) {
+    Flags got;
+    zumJsonLib::MustUnmarshalFromString(
+        R"({"Key":"a\"\\\/\b\f\n\r\tb","Name":"\u00E9\u0026\u2028\u0000.","On":true,"Off":false})",
+        got);
+    EXPECT_EQ(
+        got, (Flags{"a\"\\/\b\f\n\r\tb", std::string("\xC3\xA9&\xE2\x80\xA8\0.", 8), true, false}));
+}
+
+TEST(MustUnmarshalFromString, NearlyWrittenFormFailsWithoutTouchingTheRecord) {
+    const std::vector<std::string> bad = {
+        R"({"Key":"k","Name":"n","On":true,"Off":false}x)",
+        R"({"Key":"k","Name":"n","On":true,"Off":false)",
+        "{\"Key\":\"k\",\"Name\":\"\xED\xA0\x80\",\"On\":true,\"Off\":false}",
+        "{\"Key\":\"k\",\"Name\":\"a\x01\",\"On\":true,\"Off\":false}",
+        R"({"Key":"k","Name":"n","On":tru,"Off":false})",
+        R"({"Key":"k","Name":"\x","On":true,"Off":false})",
+        R"({"Key":"k","Name":"\u12","On":true,"Off":false})",
+        R"({"Key":"k","Name":"\ud800","On":true,"Off":false})",
+    };
+    const Flags before{"old key", "old name", false, true};
+    for (const auto& text : bad) {
+        Flags got = before;
+        try {
+            zumJsonLib::MustUnmarshalFromString(text, got);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const zumErr::Error& e) {
+            EXPECT_TRUE(e.Text().starts_with("[MustUnmarshalFromString] ")) << e.Text();
+        }
+        EXPECT_EQ(got, before) << text;
+    }
+}
+
 }  // namespace
