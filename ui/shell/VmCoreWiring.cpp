@@ -1,12 +1,34 @@
 #include "shell/VmCoreWiring.h"
 
+#include "VelmoraBridge.h"
 #include "popups/VmPopupCore.h"
 #include "shell/VmShellCore.h"
 
+namespace {
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string toUtf8(const QString& text) {
+    return text.toStdString();
+}
+
+}  // namespace
+
 void wireCoreCalls() {
-    // The window-side bridge is not part of the build yet. Until it is, the hooks stay empty:
-    // no database is opened, the start screen is shown and a rename answers that it is not
-    // available. Connect VmShellCoreCalls and VmPopupCoreCalls to the bridge calls here.
-    setShellCoreCalls(VmShellCoreCalls{});
-    setPopupCoreCalls(VmPopupCoreCalls{});
+    setShellCoreCalls(VmShellCoreCalls{
+        .CreatDb = [] { vmBridge::CreatDb(); },
+        .hasSelectedNode = [] { return vmBridge::GetSelectedNode().has_value(); },
+        .SetDiskAlertHandler =
+            [](void (*handler)(const char*)) { vmBridge::SetDiskAlertHandler(handler); },
+    });
+    setPopupCoreCalls(VmPopupCoreCalls{
+        .RenameNode =
+            [](const QString& managerKey, const QString& newName) {
+                return fromUtf8(vmBridge::RenameNode(toUtf8(managerKey), toUtf8(newName)));
+            },
+        .GetDownloadUrl = [] { return fromUtf8(vmBridge::GetDownloadUrl()); },
+        .GetServerLicensesWebsiteUrl =
+            [] { return fromUtf8(vmBridge::GetServerLicensesWebsiteUrl()); },
+    });
 }
