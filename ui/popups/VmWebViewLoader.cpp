@@ -40,8 +40,10 @@ CreateWebView loadCreateFunction() {
         qWarning("velmora: no GL context for the web engine");
         return nullptr;
     }
-    // Beside the program first (an installed copy), then where the build puts it.
-    const QStringList folders{QCoreApplication::applicationDirPath(),
+    // Beside the program (the update bundle), in lib/velmora/ beside its bin/ (a system
+    // install), then where the build puts it.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QStringList folders{programDir, programDir + QStringLiteral("/../lib/velmora"),
                               QStringLiteral(VELMORA_WEBVIEW_MODULE_DIR)};
     for (const QString& folder : folders) {
         QLibrary library(folder + QStringLiteral("/velmoraWebView"));

@@ -1,13 +1,21 @@
 // Velmora Node Manager: the desktop program.
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
 #include "shell/VmSingleInstance.h"
+#include "velmora_settings.h"
 
 int main(int argc, char** argv) {
+    // Answered before any window-system set-up, so that it works without a display. The same
+    // text as the menu's version label: version and commit id joined by "_".
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("velmora-node-manager %s_%s\n", VELMORA_VERSION, VELMORA_COMMIT_ID);
+        return 0;
+    }
     QString why;
     if (!hasDisplay(&why)) {
         std::fprintf(stderr,

@@ -24,8 +24,10 @@ Module& loadedModule() {
     Module& loaded = module();
     if (!loaded.tried) {
         loaded.tried = true;
-        // Beside the program first (an installed bundle), then where the build puts it.
-        const QStringList folders{QCoreApplication::applicationDirPath(),
+        // Beside the program (the update bundle), in lib/velmora/ beside its bin/ (a system
+        // install), then where the build puts it.
+        const QString programDir = QCoreApplication::applicationDirPath();
+        const QStringList folders{programDir, programDir + QStringLiteral("/../lib/velmora"),
                                   QStringLiteral(VELMORA_RELEASE_NOTES_MODULE_DIR)};
         for (const QString& folder : folders) {
             // Stays loaded for the rest of the run: QLibrary never unloads on its own.
