@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     }
     if (name == "--version") {
         vmBridge::CreatDb();
-        std::cout << "velmora " << VELMORA_APP_VERSION << " (commit " << vmBridge::GetCommidId()
-                  << ")\n";
+        // As the window's version label shows it: version and commit id joined by "_".
+        std::cout << "velmora " << VELMORA_APP_VERSION << "_" << vmBridge::GetCommidId() << "\n";
         return velmoraCli::kSuccess;
     }
     auto command = std::find_if(commands.begin(), commands.end(),

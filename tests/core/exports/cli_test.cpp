@@ -210,7 +210,7 @@ TEST_F(Cli, HelpVersionAndInformationCommands) {
 
     CliRun version = Velmora({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "velmora " VELMORA_APP_VERSION " (commit " VELMORA_COMMIT_ID ")\n");
+    EXPECT_EQ(version.out, "velmora " VELMORA_APP_VERSION "_" VELMORA_COMMIT_ID "\n");
 
     CliRun install = Velmora({"install-command"});
     EXPECT_EQ(install.status, 0);
