@@ -1,0 +1,60 @@
+#include "menu/VmNodeCell.h"
+
+#include "kit/VmColor.h"
+#include "kit/VmFont.h"
+#include "kit/VmNotifications.h"
+#include "kit/VmViewExtensions.h"
+#include "menu/VmTableView.h"
+#include "node/VmElidedLabel.h"
+
+const QString& VmNodeCell::identifier() {
+    static const QString name = QStringLiteral("VmNodeCell");
+    return name;
+}
+
+VmNodeCell::VmNodeCell(QWidget* parent)
+    : QWidget(parent),
+      nodeLabel_(new VmElidedLabel(
+          attributedText(QStringLiteral("node"), thinFontWithSize(16), Qt::white), this)) {
+    setObjectName(identifier());
+    VmTableView::setIdentifier(this, identifier());
+    nodeLabel_->setObjectName(QStringLiteral("nodeLabel"));
+    addMouseMonitor(this, [this](int type, QWidget*) {
+        if (type == 3) addUnderline();
+        if (type == 4) setModel(model_);
+    });
+    connect(VmNotifications::shared(), &VmNotifications::CellShouldCancelHighlighted, this,
+            &VmNodeCell::remove);
+}
+
+void VmNodeCell::setModel(const vmBridge::NodeModel& node) {
+    model_ = node;
+    const QString name = QString::fromStdString(node.NodeName);
+    nodeLabel_->setAttributedText(node.IsSelected ? getSelectedAttributeWithString(name)
+                                                  : getDefaultAttributeWithString(name));
+}
+
+void VmNodeCell::addUnderline() {
+    VmAttributedString underlined = nodeLabel_->attributedText();
+    VmTextAttributes underline;
+    underline.underline = true;
+    underlined.addAttributes(0, underlined.length(), underline);
+    nodeLabel_->setAttributedText(underlined);
+}
+
+void VmNodeCell::remove() {
+    setModel(model_);
+}
+
+VmAttributedString VmNodeCell::getDefaultAttributeWithString(const QString& text) {
+    return attributedText(text, thinFontWithSize(16), Qt::white);
+}
+
+VmAttributedString VmNodeCell::getSelectedAttributeWithString(const QString& text) {
+    return attributedText(text, defaultFontWithSize(18), defaultPurpleColor());
+}
+
+void VmNodeCell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    nodeLabel_->setGeometry(20, (height() - 25) / 2, std::max(0, width() - 40), 25);
+}

@@ -1,0 +1,89 @@
+#include "menu/VmTableView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVariant>
+
+namespace {
+
+constexpr const char* kIdentifierProperty = "vmReuseIdentifier";
+
+}  // namespace
+
+VmTableView::VmTableView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    // A click gives the list the keyboard focus, as a list does; its keys then go nowhere.
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void VmTableView::setIdentifier(QWidget* view, const QString& identifier) {
+    view->setProperty(kIdentifierProperty, identifier);
+}
+
+QWidget* VmTableView::makeViewWithIdentifier(const QString& identifier) {
+    for (qsizetype i = 0; i < reusable_.size(); ++i) {
+        if (reusable_[i]->property(kIdentifierProperty).toString() == identifier) {
+            return reusable_.takeAt(i);
+        }
+    }
+    return nullptr;
+}
+
+void VmTableView::reloadData() {
+    for (QWidget* row : rows_)
+        row->hide();
+    reusable_.append(rows_);
+    rows_.clear();
+    const int count = source_ ? source_->numberOfRowsInTableView(this) : 0;
+    for (int row = 0; row < count; ++row) {
+        QWidget* view = source_->viewForRow(this, row);
+        if (!view) continue;
+        reusable_.removeAll(view);
+        view->setParent(this);
+        rows_.append(view);
+    }
+    layoutRows();
+    for (QWidget* view : rows_)
+        view->show();
+}
+
+QWidget* VmTableView::viewAtRow(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row] : nullptr;
+}
+
+int VmTableView::rowAtPoint(QPoint point) const {
+    for (qsizetype row = 0; row < rows_.size(); ++row) {
+        if (rows_[row]->geometry().contains(point)) return static_cast<int>(row);
+    }
+    return -1;
+}
+
+void VmTableView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
+    const int row = rowAtPoint(event->position().toPoint());
+    if (row < 0 || !source_) return;
+    if (source_->shouldSelectRow(this, row)) selectedRow_ = row;
+}
+
+void VmTableView::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+}
+
+void VmTableView::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+}
+
+void VmTableView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutRows();
+}
+
+void VmTableView::layoutRows() {
+    int top = 0;
+    for (qsizetype row = 0; row < rows_.size(); ++row) {
+        const int height = source_ ? source_->heightOfRow(this, static_cast<int>(row)) : 0;
+        rows_[row]->setGeometry(0, top, width(), height);
+        top += height;
+    }
+}
