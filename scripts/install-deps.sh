@@ -16,6 +16,8 @@ packages=(
   libgl-dev fonts-inter gstreamer1.0-plugins-good gstreamer1.0-libav
   # a display for window tests on headless machines
   xvfb xauth
+  # the Debian package and its desktop metadata checks
+  appstream desktop-file-utils
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Sets everything up and runs every test: the sanitizer build of the unit tests,
 # the thread-sanitizer concurrency tests, the fuzz targets for a bounded time,
 # then the whole suite (window tests under a virtual X server when there is no
-# display). VELMORA_TEST_QUICK=1 runs only the whole suite.
+# display), then builds, installs and removes the Debian package from build/.
+# VELMORA_TEST_QUICK=1 skips the sanitizer and fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -34,3 +35,6 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   (cd build && ctest --output-on-failure -j2)
 fi
+
+echo "== Debian package"
+scripts/package-check.sh build

@@ -1,0 +1,56 @@
+# What `cmake --install` lays out, and the Debian package CPack builds from it.
+#
+#   bin/velmora-node-manager, bin/velmora          the program and the command-line client
+#   lib/libvelmora_core.so                         the core behind its exported table
+#   lib/velmora/libvelmora*View.so                 web view modules, loaded on first use
+#   share/applications, share/metainfo, share/icons/hicolor/scalable/apps
+#
+# bin/ and lib/ sit as in the self-update bundle, so one RPATH serves both.
+set(VELMORA_APPSTREAM_ID "example.velmora.NodeManager" CACHE STRING
+    "AppStream component id (reverse domain name)")
+set(velmora_linux_dir ${PROJECT_SOURCE_DIR}/resources/linux)
+
+foreach(program velmora-node-manager velmora)
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    install(TARGETS ${program} RUNTIME DESTINATION bin)
+  endif()
+endforeach()
+if(TARGET velmora_core)
+  install(TARGETS velmora_core LIBRARY DESTINATION lib)
+endif()
+foreach(module velmoraWebView velmoraReleaseNotesView)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION lib/velmora)
+  endif()
+endforeach()
+
+if(TARGET velmora-node-manager)
+  install(FILES ${velmora_linux_dir}/velmora-node-manager.desktop DESTINATION share/applications)
+  configure_file(${velmora_linux_dir}/velmora-node-manager.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/generated/${VELMORA_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/generated/${VELMORA_APPSTREAM_ID}.metainfo.xml
+          DESTINATION share/metainfo)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/AppIcon.svg
+          DESTINATION share/icons/hicolor/scalable/apps RENAME velmora-node-manager.svg)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velmora-node-manager)
+set(CPACK_PACKAGE_VENDOR Velmora)
+set(CPACK_PACKAGE_CONTACT "${VELMORA_CONTACT_EMAIL}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Create and manage your own VPN server")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Turns a rented virtual server into a VPN server of your own and manages its nodes, with a desktop program and the command-line client velmora.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://${VELMORA_TARGET_DOMAIN}/")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+# Run-time dependencies are read from the installed binaries by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so no binary names them: the font, the video's decoders, the keyring.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-inter, gstreamer1.0-plugins-good, gstreamer1.0-libav, gnome-keyring")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
