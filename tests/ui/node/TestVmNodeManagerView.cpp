@@ -136,6 +136,28 @@ class TestVmNodeManagerView : public QObject {
         QCOMPARE(row->height(), 33);
     }
 
+    // A node stored as inactive opens with a shorter status row until the refresh answers.
+    void inactiveNodeOpensWithTheShortStatusRow() {
+        auto sim = nodeUi::startSimulator();
+        QVERIFY(sim);
+        world.addNode(*sim, "Was down");
+        sim->SetErrorText("watchdog is restarting");
+        sim->SetMisbehaviour(watchdogSim::Misbehaviour::ErrorAnswer);
+        world.openNodeScreen();  // the failed refresh stores the node as inactive
+        QVERIFY(!vmBridge::GetSelectedNode()->Active);
+
+        sim->SetMisbehaviour(watchdogSim::Misbehaviour::None);
+        homeContainer()->showView(new VmNodeManagerView);
+        VmNodeManagerView* screen = world.nodeScreen();
+        VmNodeMixView* row = screen->mixStatusView();
+        QCOMPARE(row->titleLabel()->text(), QString("Inactive"));
+        QCOMPARE(row->statusColor(), colorWithHexColorString("FF3366"));
+        QCOMPARE(row->height(), 28);
+        QVERIFY(nodeUi::World::waitForRefresh(screen));
+        QCOMPARE(row->titleLabel()->text(), QString("Active"));
+        QCOMPARE(row->height(), 33);
+    }
+
     void resetKeyAsksThenShowsTheNewKey() {
         auto sim = nodeUi::startSimulator();
         QVERIFY(sim);
