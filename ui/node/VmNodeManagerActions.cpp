@@ -1,6 +1,7 @@
 // The node screen's actions. Calls that talk to the server run on a worker thread and never
 // touch a view there; their answers are applied on the main thread half a second later, and
 // only while the screen still exists.
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <cmath>
@@ -62,7 +63,8 @@ void offerLocalRemoval(const std::string& managerKey, QPointer<VmNodeManagerView
                         [managerKey, screen] { removeNodeLocally(managerKey, screen); });
     };
     if (!panel) return;
-    QObject::connect(panel, &PopView::removed, panel, offer, Qt::QueuedConnection);
+    // Queued on the application: the panel itself is deleted right after it has left.
+    QObject::connect(panel, &PopView::removed, qApp, offer, Qt::QueuedConnection);
 }
 
 }  // namespace
