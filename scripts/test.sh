@@ -27,6 +27,10 @@ if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
   scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-30}"
 fi
 
+# Before the whole suite, so that its summary stays the run's last word.
+echo "== Debian package"
+scripts/package-check.sh build
+
 echo "== whole suite"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -35,6 +39,3 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   (cd build && ctest --output-on-failure -j2)
 fi
-
-echo "== Debian package"
-scripts/package-check.sh build

@@ -22,21 +22,8 @@ Module& module() {
     return loaded;
 }
 
-// The web engine draws through a GL context shared with the windows. Made here, just before
-// the engine is loaded, rather than at start: the GL driver alone costs tens of megabytes.
-bool prepareSharedContext() {
-    if (QOpenGLContext::globalShareContext()) return true;
-    auto* context = new QOpenGLContext(QCoreApplication::instance());
-    if (!context->create()) {
-        delete context;
-        return false;
-    }
-    qt_gl_set_global_share_context(context);
-    return true;
-}
-
 CreateWebView loadCreateFunction() {
-    if (!prepareSharedContext()) {
+    if (!prepareWebEngineSharedContext()) {
         qWarning("velmora: no GL context for the web engine");
         return nullptr;
     }
@@ -58,6 +45,19 @@ CreateWebView loadCreateFunction() {
 }
 
 }  // namespace
+
+// The web engine draws through a GL context shared with the windows. Made here, just before
+// the engine is loaded, rather than at start: the GL driver alone costs tens of megabytes.
+bool prepareWebEngineSharedContext() {
+    if (QOpenGLContext::globalShareContext()) return true;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create()) {
+        delete context;
+        return false;
+    }
+    qt_gl_set_global_share_context(context);
+    return true;
+}
 
 QWidget* createWebView(const QUrl& url, QWidget* parent) {
     Module& loaded = module();

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "onboarding/OnboardingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
 #include "shell/VmSingleInstance.h"
+#include "update/VmUpdateManager.h"
 #include "velmora_settings.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +34,9 @@ int main(int argc, char** argv) {
     if (!instance.listen()) qWarning("velmora: cannot answer later launches");
 
     wireCoreCalls();
+    registerOnboardingScreens();
     AppDelegate delegate;
+    delegate.setUpdateCheck([] { VmUpdateManager::sharedManager()->checkUpdate(); });
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     delegate.applicationDidFinishLaunching();

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLibrary>
 
+#include "popups/VmWebViewLoader.h"
+
 namespace {
 
 using CreateView = QWidget* (*)(QWidget*);
@@ -24,6 +26,10 @@ Module& loadedModule() {
     Module& loaded = module();
     if (!loaded.tried) {
         loaded.tried = true;
+        if (!prepareWebEngineSharedContext()) {
+            qWarning("velmora: no GL context for the web engine");
+            return loaded;
+        }
         // Beside the program (the update bundle), in lib/velmora/ beside its bin/ (a system
         // install), then where the build puts it.
         const QString programDir = QCoreApplication::applicationDirPath();

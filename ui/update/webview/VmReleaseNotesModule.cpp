@@ -19,8 +19,7 @@ void paintPageDark(QWebEngineView* view) {
 
 extern "C" Q_DECL_EXPORT QWidget* velmoraCreateReleaseNotesView(QWidget* parent) {
     // Without a context shared with the window the engine cannot draw.
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ||
-        !QOpenGLContext::globalShareContext()) {
+    if (!QOpenGLContext::globalShareContext()) {
         qWarning("velmora: the web engine was not prepared before the application started");
         return nullptr;
     }
