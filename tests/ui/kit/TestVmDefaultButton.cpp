@@ -83,7 +83,9 @@ class TestVmDefaultButton : public QObject {
         QCOMPARE(button->visualState(), VmDefaultButton::VisualState::Normal);
         QCOMPARE(clicks.size(), 1);
         expect(0);
+        // Each move is waited for: on a busy X server the leave can arrive after the next enter.
         QTest::mouseMove(&w.window, outside);
+        QTRY_VERIFY(!button->underMouse());
         QTest::mouseMove(button, centre);
         QTRY_COMPARE(button->visualState(), VmDefaultButton::VisualState::Hover);
         QTest::mouseMove(&w.window, outside);
