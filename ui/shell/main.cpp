@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menu/MenuScreens.h"
+#include "menu/VmMenuView.h"
+#include "node/NodeScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
@@ -35,6 +38,10 @@ int main(int argc, char** argv) {
 
     wireCoreCalls();
     registerOnboardingScreens();
+    registerMenuView();
+    setMenuUpdateEntry({[] { return VmUpdateManager::sharedManager()->haveNewVersion(); },
+                        [] { VmUpdateManager::sharedManager()->showUpdate(); }});
+    registerNodeScreens();
     AppDelegate delegate;
     delegate.setUpdateCheck([] { VmUpdateManager::sharedManager()->checkUpdate(); });
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
