@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TestPki.h"
+#include "support/TestPki.h"
 #include "support/TempDir.h"
 
 struct TestWorld {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "TestPki.h"
+#include "support/TestPki.h"
 
 // The loopback listener shared by every server in this process, bound on first use.
 int SharedListenerFd();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "TestPki.h"
+#include "support/TestPki.h"
 #include "TestWorld.h"
 #include "TlsTestServer.h"
 #include "zumDeviceInfo/zumDeviceInfo.h"
