@@ -32,13 +32,14 @@ std::shared_ptr<const AesBlock> GetAesBlockFrom32Psk(const Psk32& key) {
 std::string EncryptV3(const Psk32& key, std::string_view payload) {
     std::string out = zumRand::MustCryptoRandBytes(kIvSize);
     out.resize(payload.size() + kOverhead);
-    detail::Keystream ks = detail::StartKeystream(key, std::string_view(out).substr(0, kIvSize));
+    EVP_CIPHER_CTX* ks =
+        detail::StartThreadKeystream(key, std::string_view(out).substr(0, kIvSize));
     // Straight from the payload into the block: no plaintext copy to encrypt in place.
     char* body = out.data() + kIvSize;
-    detail::XorKeystreamInto(ks.get(), payload, body);
+    detail::XorKeystreamInto(ks, payload, body);
     const auto& check = detail::kBlockCheckValue;
     detail::XorKeystreamInto(
-        ks.get(), std::string_view(reinterpret_cast<const char*>(check.data()), check.size()),
+        ks, std::string_view(reinterpret_cast<const char*>(check.data()), check.size()),
         body + payload.size());
     return out;
 }
@@ -48,8 +49,7 @@ zumErr::Err DecryptV3(const Psk32& key, std::string_view block, std::string& pay
         return zumErr::Error("[zumCrypto.DecryptV3] input data too small");
     }
     std::string plain(block.substr(kIvSize));
-    detail::Keystream ks = detail::StartKeystream(key, block.substr(0, kIvSize));
-    detail::XorKeystream(ks.get(), plain);
+    detail::XorKeystream(detail::StartThreadKeystream(key, block.substr(0, kIvSize)), plain);
     size_t n = plain.size() - detail::kBlockCheckValue.size();
     if (!std::equal(detail::kBlockCheckValue.begin(), detail::kBlockCheckValue.end(),
                     reinterpret_cast<const uint8_t*>(plain.data() + n))) {

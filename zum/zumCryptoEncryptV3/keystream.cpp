@@ -80,6 +80,40 @@ Keystream StartKeystream(const Psk32& key, std::string_view iv) {
     return ks;
 }
 
+namespace {
+
+// One per thread; wiped with the thread.
+struct ThreadContext {
+    ~ThreadContext() {
+        EVP_CIPHER_CTX_free(ctx);
+        OPENSSL_cleanse(key.data(), key.size());
+    }
+    EVP_CIPHER_CTX* ctx = nullptr;
+    Psk32 key{};  // the key ctx is scheduled for, when keyed
+    bool keyed = false;
+};
+
+}  // namespace
+
+EVP_CIPHER_CTX* StartThreadKeystream(const Psk32& key, std::string_view iv) {
+    if (iv.size() != 16) throw zumErr::Error("[zumCrypto] iv must be 16 bytes");
+    thread_local ThreadContext tc;
+    if (!tc.ctx) {
+        tc.ctx = EVP_CIPHER_CTX_new();
+        if (!tc.ctx) throw zumErr::Error("[zumCrypto] EVP_CIPHER_CTX_new failed");
+    }
+    const bool sameKey = tc.keyed && CRYPTO_memcmp(tc.key.data(), key.data(), key.size()) == 0;
+    tc.keyed = false;
+    // Without a cipher and key, OpenSSL keeps the schedule and only restarts the counter.
+    if (EVP_EncryptInit_ex2(tc.ctx, sameKey ? nullptr : Aes256Ctr(), sameKey ? nullptr : key.data(),
+                            reinterpret_cast<const unsigned char*>(iv.data()), nullptr) != 1) {
+        throw zumErr::Error("[zumCrypto] EVP_EncryptInit_ex2 failed");
+    }
+    tc.key = key;
+    tc.keyed = true;
+    return tc.ctx;
+}
+
 void XorKeystream(EVP_CIPHER_CTX* ks, std::span<char> data) {
     XorKeystreamInto(ks, std::string_view(data.data(), data.size()), data.data());
 }

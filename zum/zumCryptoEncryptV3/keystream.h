@@ -33,6 +33,11 @@ using Keystream = std::unique_ptr<EVP_CIPHER_CTX, KeystreamReturner>;
 // Starts the keystream whose first counter block is iv (16 bytes).
 // Throws zumErr::Error when OpenSSL fails.
 Keystream StartKeystream(const Psk32& key, std::string_view iv);
+// Starts a keystream on this thread's own context, valid until the thread's
+// next call. A whole block message is encrypted or decrypted at once, so the
+// context stays keyed between messages: a run of messages under one key pays
+// the key schedule once. Throws zumErr::Error when OpenSSL fails.
+EVP_CIPHER_CTX* StartThreadKeystream(const Psk32& key, std::string_view iv);
 // XORs the next data.size() keystream bytes over data, in place.
 void XorKeystream(EVP_CIPHER_CTX* ks, std::span<char> data);
 // Writes in XOR the next in.size() keystream bytes to out, which holds at

@@ -89,6 +89,19 @@ TEST(BlockV3, RoundTripsPayloadsOfEveryLengthAroundBlockEdges) {
     }
 }
 
+// Messages on one thread share a cipher context; each must still start from
+// its own key and IV, whatever the message before it left behind.
+TEST(BlockV3, EachMessageStartsFreshAfterOthersUnderOtherKeys) {
+    const Psk32 keys[] = {Get32PskFromString("a"), Get32PskFromString("b")};
+    for (int i = 0; i < 6; ++i) {
+        const Psk32& key = keys[i % 3 == 0 ? 0 : 1];
+        std::string plain(size_t(5 + 11 * i), char('a' + i));
+        std::string block = EncryptV3(key, plain);
+        std::string ks = ReferenceKeystream(key, block.substr(0, 16), block.size() - 16);
+        EXPECT_EQ(Xor(block.substr(16), ks), plain + kBlockCheck) << i;
+    }
+}
+
 TEST(BlockV3, UsesAFreshIvEveryTime) {
     auto key = Get32PskFromString("iv");
     EXPECT_NE(EncryptV3(key, "same"), EncryptV3(key, "same"));
