@@ -2,11 +2,13 @@
 
 #include <QUrl>
 
+#include "bridge/VelmoraBridge.h"
 #include "popups/VmPopupCore.h"
 #include "shell/VmShellCore.h"
 
 void installFixtureCore(bool hasSelectedNode) {
     VmShellCoreCalls shell;
+    shell.CreatDb = [] { vmBridge::CreatDb(); };
     shell.hasSelectedNode = [hasSelectedNode] { return hasSelectedNode; };
     setShellCoreCalls(shell);
 

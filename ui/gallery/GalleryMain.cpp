@@ -1,16 +1,23 @@
-// Renders the main window with every screen and panel, using fixture data, to PNG files:
+// Renders the main window's start screen and every pop-up panel over it, using fixture data
+// and a node database in a temp folder, to PNG files:
 //   velmora-gallery [output folder]   (default: the build's gallery/ folder)
+// scripts/gallery.sh runs it with the onboarding, node-screen and update galleries.
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
 #include "GalleryFixtures.h"
+#include "bridge/VelmoraBridge.h"
 #include "kit/VmShared.h"
+#include "menu/MenuScreens.h"
+#include "node/NodeScreens.h"
+#include "onboarding/OnboardingScreens.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
 #include "popups/VmInputingErrorView.h"
@@ -20,7 +27,6 @@
 #include "popups/VmPopupShow.h"
 #include "popups/VmRenamePopupView.h"
 #include "popups/VmShareView.h"
-#include "popups/VmToggleBtnView.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
 #include "shell/VmHomeContainerView.h"
@@ -79,6 +85,11 @@ int main(int argc, char** argv) {
     }
     // The web engine's sandbox refuses to run as root (containers, CI).
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // A first launch: the side menu and start screen over an empty database of its own.
+    QTemporaryDir home;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
+    }
     QApplication app(argc, argv);
     configureApplicationIdentity();
 
@@ -91,15 +102,15 @@ int main(int argc, char** argv) {
     Gallery gallery(folder);
 
     installFixtureCore(false);
+    registerOnboardingScreens();
+    registerMenuView();
+    setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
+    registerNodeScreens();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();
     window->resize(VmMainWindow::kMinimumSize);
     gallery.save(window, "shell-start-screen");
-
-    homeContainer()->showView(screenMakers().nodeScreen());
-    gallery.save(window, "shell-node-screen");
-    showStartScreen();
 
     PopView* popup = showNoticePopup(QStringLiteral("Remove the server"),
                                      QStringLiteral("Are you sure you want to remove this "
@@ -143,14 +154,6 @@ int main(int argc, char** argv) {
     showHud();
     gallery.save(window, "popup-hud");
     hideHud();
-
-    auto* toggle = new VmToggleBtnView({QStringLiteral("Private"), QStringLiteral("Public")},
-                                       homeContainer()->shownView());
-    toggle->setGeometry(40, 160, 96, 22);
-    toggle->show();
-    gallery.save(window, "control-dropdown");
-    toggle->openList();
-    gallery.save(window, "popup-dropdown-list");
 
     std::printf("velmora-gallery: %d pictures in %s\n", gallery.written(), qPrintable(folder));
     return 0;

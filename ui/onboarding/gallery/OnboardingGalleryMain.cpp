@@ -18,6 +18,7 @@
 #include "kit/VmShared.h"
 #include "kit/VmTextField.h"
 #include "kit/VmViewExtensions.h"
+#include "menu/MenuScreens.h"
 #include "onboarding/AddedSucceedView.h"
 #include "onboarding/BeginningView.h"
 #include "onboarding/FirstStepView.h"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     shell.hasSelectedNode = [] { return false; };
     setShellCoreCalls(shell);
     registerOnboardingScreens();
+    registerMenuView();
+    setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();
