@@ -34,6 +34,8 @@ QWidget* mainContentView() {
 void runOnMainThread(std::function<void()> callback) {
     if (!callback) return;
     QCoreApplication* app = QCoreApplication::instance();
+    // Gone while the closing application waits for its workers: nothing would run the callback.
+    if (!app) return;
     if (QThread::currentThread() == app->thread()) {
         callback();
     } else {
