@@ -11,6 +11,7 @@
 #include "kit/VmWindowManager.h"
 #include "shell/VmAppMenu.h"
 #include "shell/VmDiskAlert.h"
+#include "shell/VmFirstFrameReport.h"
 #include "shell/VmHomeViewController.h"
 #include "shell/VmMainWindow.h"
 #include "shell/VmShellCore.h"
@@ -38,6 +39,7 @@ void AppDelegate::configureData() {
 
 void AppDelegate::configureWindow() {
     window_ = new VmMainWindow;
+    installFirstFrameReport(window_);
     VmWindowManager::sharedManager()->setVmMainWindow(window_);
     window_->resize(VmMainWindow::kMinimumSize);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
