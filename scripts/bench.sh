@@ -5,7 +5,7 @@
 # lines: the ratios against the baselines measured in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_UI=OFF \
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=ON >/dev/null
 targets=$(sed -n 's/^velmora_bench(\(bench_[A-Za-z0-9_]*\).*/\1/p' bench/*.cmake)
 # shellcheck disable=SC2086
@@ -16,5 +16,10 @@ if [ ${#args[@]} -eq 0 ]; then
 fi
 for t in $targets; do
   echo "== $t"
-  "build-bench/bench/$t" "${args[@]}"
+  # The cold start opens windows: without a display it gets a virtual one.
+  wrap=()
+  if [ "$t" = bench_coldStart ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  fi
+  "${wrap[@]}" "build-bench/bench/$t" "${args[@]}"
 done
