@@ -12,8 +12,8 @@ constexpr size_t kCompressAbove = 32;
 struct InflateEnd {
     void operator()(z_stream* z) const { inflateEnd(z); }
 };
-struct DeflateEnd {
-    void operator()(z_stream* z) const { deflateEnd(z); }
+struct DeflateReset {
+    void operator()(z_stream* z) const { deflateReset(z); }
 };
 
 zumErr::Err RawInflate(std::string_view in, std::string& out) {
@@ -36,18 +36,36 @@ zumErr::Err RawInflate(std::string_view in, std::string& out) {
     }
 }
 
+// Setting up a stream costs far more than deflating a short answer, so each
+// serving thread keeps one and resets it after use.
+class ThreadDeflater {
+  public:
+    static z_stream* Get() {
+        thread_local ThreadDeflater d;
+        return d.ok_ ? &d.z_ : nullptr;
+    }
+
+  private:
+    ThreadDeflater() { ok_ = deflateInit2(&z_, 4, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~ThreadDeflater() {
+        if (ok_) deflateEnd(&z_);
+    }
+    z_stream z_{};
+    bool ok_ = false;
+};
+
 // Empty when DEFLATE fails; the caller then sends the frame as is.
 std::string RawDeflateLevel4(std::string_view in) {
-    z_stream z{};
-    if (deflateInit2(&z, 4, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-    std::unique_ptr<z_stream, DeflateEnd> guard(&z);
-    std::string out(deflateBound(&z, uLong(in.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return {};
-    out.resize(z.total_out);
+    z_stream* z = ThreadDeflater::Get();
+    if (!z) return {};
+    std::unique_ptr<z_stream, DeflateReset> reset(z);
+    std::string out(deflateBound(z, uLong(in.size())), '\0');
+    z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z->avail_in = uInt(in.size());
+    z->next_out = reinterpret_cast<Bytef*>(out.data());
+    z->avail_out = uInt(out.size());
+    if (deflate(z, Z_FINISH) != Z_STREAM_END) return {};
+    out.resize(z->total_out);
     return out;
 }
 

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,7 +46,7 @@ bool MakeAddress(const std::string& address, uint16_t port, sockaddr_storage& ss
 }
 
 zumErr::Err BindOnce(const sockaddr_storage& addr, socklen_t len, BoundSockets& out) {
-    UniqueFd tcp(::socket(addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    UniqueFd tcp(::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (tcp.Get() < 0) return Sys("socket");
     int one = 1;
     ::setsockopt(tcp.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -52,6 +54,11 @@ zumErr::Err BindOnce(const sockaddr_storage& addr, socklen_t len, BoundSockets& 
         return Sys("bind tcp");
     }
     if (::listen(tcp.Get(), 64) != 0) return Sys("listen");
+    // A serving thread wakes when the request has come, not at the handshake
+    // before it, which saves it a second wait; a client that stays silent is
+    // still accepted, after about a second.
+    int deferSeconds = 1;
+    ::setsockopt(tcp.Get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
     sockaddr_storage bound{};
     socklen_t boundLen = sizeof bound;
     if (::getsockname(tcp.Get(), reinterpret_cast<sockaddr*>(&bound), &boundLen) != 0) {
@@ -99,14 +106,14 @@ StopSignal::StopSignal() {
 }
 
 void StopSignal::Raise() {
+    raised_ = true;
     char b = 1;
     // Never read back, so one byte keeps it readable for every waiter.
     [[maybe_unused]] ssize_t n = ::write(writeFd_.Get(), &b, 1);
 }
 
 bool StopSignal::Raised() const {
-    pollfd pfd = {readFd_.Get(), POLLIN, 0};
-    return ::poll(&pfd, 1, 0) > 0;
+    return raised_;
 }
 
 bool StopSignal::WaitFor(std::chrono::milliseconds d) const {
@@ -147,8 +154,21 @@ DeadlineConn::DeadlineConn(UniqueFd fd, const StopSignal& stop, Clock::time_poin
     : fd_(std::move(fd)), stop_(stop), deadline_(deadline) {}
 
 zumCryptoEncryptV3::IoResult DeadlineConn::Read(std::span<char> buf) {
+    if (aheadPos_ < aheadEnd_) {
+        size_t n = std::min(buf.size(), aheadEnd_ - aheadPos_);
+        std::memcpy(buf.data(), ahead_.data() + aheadPos_, n);
+        aheadPos_ += n;
+        return {n, std::nullopt};
+    }
+    bool viaAhead = !buf.empty() && buf.size() < ahead_.size();
+    std::span<char> into = viaAhead ? std::span<char>(ahead_) : buf;
     while (true) {
-        ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), 0);
+        ssize_t n = ::recv(fd_.Get(), into.data(), into.size(), 0);
+        if (n > 0 && viaAhead) {
+            aheadPos_ = 0;
+            aheadEnd_ = size_t(n);
+            return Read(buf);
+        }
         if (n > 0) return {size_t(n), std::nullopt};
         if (n == 0)
             return {0, buf.empty() ? std::nullopt : zumErr::Err(zumCryptoEncryptV3::EofError())};

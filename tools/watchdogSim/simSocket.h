@@ -3,6 +3,8 @@
 // simulator stops, so no peer can hold a serving thread.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -41,6 +43,7 @@ class StopSignal {
     bool WaitFor(std::chrono::milliseconds d) const;
 
   private:
+    std::atomic<bool> raised_{false};  // lets Raised() skip a system call
     UniqueFd readFd_;
     UniqueFd writeFd_;
 };
@@ -50,8 +53,9 @@ struct BoundSockets {
     UniqueFd udp;
     uint16_t port = 0;
 };
-// Non-blocking TCP listener and UDP socket on one literal address and port;
-// port 0 finds a number free for both.
+// A blocking TCP listener (serving threads wait in accept()) and a
+// non-blocking UDP socket on one literal address and port; port 0 finds a
+// number free for both.
 zumErr::Err BindTcpAndUdp(const std::string& address, uint16_t port, BoundSockets& out);
 
 // Readable within the wait, the stop, or neither (time-out or error).
@@ -74,7 +78,12 @@ class DeadlineConn final : public zumCryptoEncryptV3::Conn {
 
     UniqueFd fd_;
     const StopSignal& stop_;
-    Clock::time_point deadline_;  // used by the one serving thread only
+    // Used by the one serving thread only.
+    Clock::time_point deadline_;
+    // Short reads (stream header, length prefix) come from one recv() into here.
+    std::array<char, 1024> ahead_;
+    size_t aheadPos_ = 0;
+    size_t aheadEnd_ = 0;
 };
 
 }  // namespace watchdogSim::detail

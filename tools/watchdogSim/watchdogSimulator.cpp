@@ -1,13 +1,14 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <deque>
-#include <list>
 #include <mutex>
 #include <thread>
 
 #include "envelope.h"
 #include "nodeState.h"
+#include "servePool.h"
 #include "simSocket.h"
 #include "watchdogSimCore.h"
 #include "zumCryptoEncryptV3/zumCryptoEncryptV3.h"
@@ -74,9 +75,13 @@ class WatchdogSimulator::Impl {
         sockets_ = std::move(bound);
         address_ = address;
         port_ = sockets_.port;
-        serving_ = true;
-        acceptThread_ = std::thread([this] { acceptLoop(); });
+        tcpPool_ = std::make_unique<detail::ServePool>(
+            sockets_.tcp.Get(), kMaxConnections, [this](detail::UniqueFd conn) {
+                serveTcp(std::make_shared<detail::DeadlineConn>(std::move(conn), *stop_,
+                                                                Clock::now() + kRequestTimeout));
+            });
         udpThread_ = std::thread([this] { udpLoop(); });
+        serving_ = true;
         return std::nullopt;
     }
 
@@ -84,12 +89,8 @@ class WatchdogSimulator::Impl {
         std::lock_guard lock(lifeMu_);
         if (!serving_) return;
         stop_->Raise();
-        acceptThread_.join();
         udpThread_.join();
-        // The accept thread is gone, so nobody adds workers any more.
-        for (Worker& w : workers_)
-            w.thread.join();
-        workers_.clear();
+        tcpPool_.reset();  // waits for the calls in progress, which the stop ends
         sockets_ = detail::BoundSockets();
         port_ = 0;
         serving_ = false;
@@ -123,11 +124,6 @@ class WatchdogSimulator::Impl {
     }
 
   private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
     Behaviour currentBehaviour() const {
         std::lock_guard lock(behaviourMu_);
         return behaviour_;
@@ -163,38 +159,6 @@ class WatchdogSimulator::Impl {
         if (b.mode == Misbehaviour::BadStatus) answer.status = b.badStatus;
         answerFrame = std::string(1, char(answer.status)) + answer.body;
         return std::nullopt;
-    }
-
-    void acceptLoop() {
-        while (true) {
-            detail::Ready ready = detail::WaitReadable(sockets_.tcp.Get(), *stop_, 1000);
-            if (ready == detail::Ready::Stopped) return;
-            reapWorkers();
-            if (ready != detail::Ready::Yes) continue;
-            detail::UniqueFd fd(
-                ::accept4(sockets_.tcp.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-            if (fd.Get() < 0) continue;
-            if (workers_.size() >= kMaxConnections) continue;  // dropped: closes at once
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            auto conn = std::make_shared<detail::DeadlineConn>(std::move(fd), *stop_,
-                                                             Clock::now() + kRequestTimeout);
-            workers_.push_back({std::thread([this, conn, done] {
-                                    serveTcp(conn);
-                                    *done = true;
-                                }),
-                                done});
-        }
-    }
-
-    void reapWorkers() {
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            if (*it->done) {
-                it->thread.join();
-                it = workers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
     }
 
     void serveTcp(const std::shared_ptr<detail::DeadlineConn>& conn) {
@@ -252,15 +216,18 @@ class WatchdogSimulator::Impl {
 
     void udpLoop() {
         std::string datagram(kMaxDatagram, '\0');
-        while (true) {
-            detail::Ready ready = detail::WaitReadable(sockets_.udp.Get(), *stop_, 1000);
-            if (ready == detail::Ready::Stopped) return;
-            if (ready != detail::Ready::Yes) continue;
+        while (!stop_->Raised()) {
             sockaddr_storage peer{};
             socklen_t peerLen = sizeof peer;
             ssize_t n = ::recvfrom(sockets_.udp.Get(), datagram.data(), datagram.size(), 0,
                                    reinterpret_cast<sockaddr*>(&peer), &peerLen);
-            if (n < 0) continue;
+            if (n < 0) {
+                // Waits only when nothing is queued.
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    detail::WaitReadable(sockets_.udp.Get(), *stop_, -1);
+                }
+                continue;
+            }
             serveUdp(std::string_view(datagram.data(), size_t(n)), peer, peerLen);
         }
     }
@@ -313,9 +280,8 @@ class WatchdogSimulator::Impl {
     // Set by Start before the threads run and cleared by Stop after they end.
     std::unique_ptr<detail::StopSignal> stop_;
     detail::BoundSockets sockets_;
-    std::thread acceptThread_;
+    std::unique_ptr<detail::ServePool> tcpPool_;
     std::thread udpThread_;
-    std::list<Worker> workers_;  // only the accept thread touches it while serving
 
     mutable std::mutex behaviourMu_;  // guards behaviour_
     Behaviour behaviour_;

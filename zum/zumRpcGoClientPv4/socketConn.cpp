@@ -4,10 +4,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -114,28 +115,42 @@ bool Expired(const Deadline& deadline) {
     return deadline && Clock::now() >= *deadline;
 }
 
+// Each read and write is tried at once and waits in poll() only when the
+// socket would block. Close from another thread shuts the socket down, which
+// wakes such a wait; the descriptor itself is closed once no operation uses it.
 class SocketConn final : public NetConn {
   public:
-    SocketConn(UniqueFd fd, UniqueFd wakeFd, std::string network, std::string remote)
+    SocketConn(UniqueFd fd, std::string network, std::string remote)
         : fd_(std::move(fd)),
-          wakeFd_(std::move(wakeFd)),
+          udp_(network == "udp"),
           network_(std::move(network)),
           remote_(std::move(remote)) {}
 
     zumCryptoEncryptV3::IoResult Read(std::span<char> buf) override {
         Op op(*this);
-        if (!op.ok) return {0, failure("read", "use of closed network connection")};
+        if (!op.ok) return {0, closedFailure("read")};
+        if (aheadPos_ < aheadEnd_) return {takeAhead(buf), std::nullopt};
+        // A datagram must land whole in the caller's buffer.
+        bool viaAhead = !udp_ && !buf.empty() && buf.size() < ahead_.size();
+        std::span<char> into = viaAhead ? std::span<char>(ahead_) : buf;
         while (true) {
-            ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), 0);
+            ssize_t n = ::recv(fd_.Get(), into.data(), into.size(), 0);
+            if (n > 0 && viaAhead) {
+                aheadPos_ = 0;
+                aheadEnd_ = size_t(n);
+                return {takeAhead(buf), std::nullopt};
+            }
             if (n > 0) return {size_t(n), std::nullopt};
             if (n == 0) {
+                // The end a Close in between caused is no answer from the peer.
+                if (isClosed()) return {0, closedFailure("read")};
                 // An empty datagram is a message; an empty stream read is its end.
-                if (network_ == "udp" || buf.empty()) return {};
+                if (udp_ || buf.empty()) return {};
                 return {0, zumCryptoEncryptV3::EofError()};
             }
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                return {0, failure("read", ErrnoText(errno))};
+                return {0, isClosed() ? closedFailure("read") : failure("read", ErrnoText(errno))};
             }
             if (zumErr::Err err = wait(POLLIN, "read")) return {0, err};
         }
@@ -143,18 +158,19 @@ class SocketConn final : public NetConn {
 
     zumCryptoEncryptV3::IoResult Write(std::string_view data) override {
         Op op(*this);
-        if (!op.ok) return {0, failure("write", "use of closed network connection")};
+        if (!op.ok) return {0, closedFailure("write")};
         size_t done = 0;
         while (true) {
             ssize_t n = ::send(fd_.Get(), data.data() + done, data.size() - done, MSG_NOSIGNAL);
             if (n >= 0) {
                 done += size_t(n);
-                if (done == data.size() || network_ == "udp") return {done, std::nullopt};
+                if (done == data.size() || udp_) return {done, std::nullopt};
                 continue;
             }
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                return {done, failure("write", ErrnoText(errno))};
+                return {done,
+                        isClosed() ? closedFailure("write") : failure("write", ErrnoText(errno))};
             }
             if (zumErr::Err err = wait(POLLOUT, "write")) return {done, err};
         }
@@ -162,12 +178,14 @@ class SocketConn final : public NetConn {
 
     zumErr::Err Close() override {
         std::lock_guard lock(mu_);
-        if (closed_) return failure("close", "use of closed network connection");
+        if (closed_) return closedFailure("close");
         closed_ = true;
-        uint64_t one = 1;
-        // Wakes an operation blocked in poll(); it releases the sockets on its way out.
-        [[maybe_unused]] ssize_t w = ::write(wakeFd_.Get(), &one, sizeof one);
-        if (busy_ == 0) releaseLocked();
+        if (busy_ == 0) {
+            fd_.Reset();
+        } else {
+            // Wakes the operation in poll(); it closes the socket on its way out.
+            ::shutdown(fd_.Get(), SHUT_RDWR);
+        }
         return std::nullopt;
     }
 
@@ -190,7 +208,7 @@ class SocketConn final : public NetConn {
         ~Op() {
             if (!ok) return;
             std::lock_guard lock(conn.mu_);
-            if (--conn.busy_ == 0 && conn.closed_) conn.releaseLocked();
+            if (--conn.busy_ == 0 && conn.closed_) conn.fd_.Reset();
         }
         SocketConn& conn;
         bool ok = false;
@@ -198,6 +216,21 @@ class SocketConn final : public NetConn {
 
     zumErr::Error failure(const char* op, const std::string& why) const {
         return zumErr::Error(std::string(op) + " " + network_ + " " + remote_ + ": " + why);
+    }
+    zumErr::Error closedFailure(const char* op) const {
+        return failure(op, "use of closed network connection");
+    }
+
+    bool isClosed() {
+        std::lock_guard lock(mu_);
+        return closed_;
+    }
+
+    size_t takeAhead(std::span<char> buf) {
+        size_t n = std::min(buf.size(), aheadEnd_ - aheadPos_);
+        std::memcpy(buf.data(), ahead_.data() + aheadPos_, n);
+        aheadPos_ += n;
+        return n;
     }
 
     // Waits until the socket is ready for events, the deadline passes or the
@@ -210,27 +243,27 @@ class SocketConn final : public NetConn {
         }
         while (true) {
             if (Expired(deadline)) return failure(op, "i/o timeout");
-            pollfd fds[2] = {{fd_.Get(), events, 0}, {wakeFd_.Get(), POLLIN, 0}};
-            int r = ::poll(fds, 2, PollTimeout(deadline));
+            pollfd pfd = {fd_.Get(), events, 0};
+            int r = ::poll(&pfd, 1, PollTimeout(deadline));
             if (r < 0 && errno != EINTR) return failure(op, ErrnoText(errno));
             if (r <= 0) continue;
-            if (fds[1].revents) return failure(op, "use of closed network connection");
-            if (fds[0].revents) return std::nullopt;
+            if (isClosed()) return closedFailure(op);
+            return std::nullopt;
         }
     }
 
-    void releaseLocked() {
-        fd_.Reset();
-        wakeFd_.Reset();
-    }
-
-    // fd_ and wakeFd_ are used without the lock while busy_ > 0 and closed
-    // only under it once busy_ is back to 0.
+    // fd_ is used without the lock while busy_ > 0 and closed only under it
+    // once busy_ is back to 0.
     UniqueFd fd_;
-    UniqueFd wakeFd_;
+    const bool udp_;
     const std::string network_;
     const std::string remote_;
-    std::mutex mu_;  // guards closed_, busy_, deadline_, the release of the sockets
+    // Short stream reads (the V3 header, the length prefix) are served from
+    // one larger recv() into here; used by the reading thread only.
+    std::array<char, 1024> ahead_;
+    size_t aheadPos_ = 0;
+    size_t aheadEnd_ = 0;
+    std::mutex mu_;  // guards closed_, busy_, deadline_, the release of the socket
     bool closed_ = false;
     int busy_ = 0;
     Deadline deadline_;
@@ -300,13 +333,7 @@ DialResult Dial(const std::string& network, const std::string& address, Deadline
             }
             continue;
         }
-        UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-        if (wake.Get() < 0) {
-            return {nullptr,
-                    zumErr::Error(prefix + " " + remote + ": eventfd: " + ErrnoText(errno))};
-        }
-        return {std::make_shared<SocketConn>(std::move(fd), std::move(wake), network, remote),
-                std::nullopt};
+        return {std::make_shared<SocketConn>(std::move(fd), network, remote), std::nullopt};
     }
     if (!firstErr) firstErr = zumErr::Error(prefix + " " + address + ": no suitable address");
     return {nullptr, firstErr};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 #include "rawPv4.h"
 #include "watchdogSimCore.h"
@@ -231,6 +233,30 @@ TEST_F(WatchdogSimTest, StopEndsCallsHeldOpen) {
     sim.Stop();  // must not wait for the held call's five minutes
     caller.join();
     EXPECT_EQ(sim.Port(), 0);
+}
+
+// Each call held open keeps a serving thread, up to 64 at once; one more is
+// closed unread, and Stop ends them all.
+TEST_F(WatchdogSimTest, HoldsSixtyFourCallsAtOnceAndClosesTheNext) {
+    constexpr size_t kHeld = 64;
+    sim.SetMisbehaviour(Misbehaviour::NoAnswer);
+    auto call = [&] {
+        return rawPv4::CallTcp(kIp, sim.Port(), sim.PskString(),
+                               rawPv4::RequestEnvelope("RefreshVpnServer", "{}", false));
+    };
+    std::vector<std::thread> callers;
+    for (size_t i = 0; i < kHeld; ++i)
+        callers.emplace_back(call);
+    for (int i = 0; i < 1000 && sim.Requests().size() < kHeld; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(sim.Requests().size(), kHeld);
+
+    EXPECT_TRUE(call().err);
+    EXPECT_EQ(sim.Requests().size(), kHeld);
+    sim.Stop();
+    for (std::thread& t : callers)
+        t.join();
 }
 
 TEST(WatchdogSimStart, RefusesASecondStartAndNonLiteralAddresses) {

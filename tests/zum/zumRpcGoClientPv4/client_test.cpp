@@ -359,3 +359,48 @@ TEST(Pv4Udp, LostAnswerEndsInAReadTimeout) {
                            ": i/o timeout");
     EXPECT_TRUE(zumNet::IsErrorMsgNetwork(out.err));
 }
+
+TEST(Pv4Udp, ClosingTheContextEndsTheCall) {
+    ClientContext ctx;
+    UdpServer server(kKey, [&](const UdpServer::Datagram&) {
+        ctx.Close();  // from another thread, while the client waits for the answer
+        return std::string();
+    });
+    Outcome out = CallOnce(UdpClient(server.Addr()), "Api", "", &ctx);
+    EXPECT_EQ(out.err, "use of closed network connection");
+}
+
+// A read waiting on a silent peer, ended by Close from another thread; the
+// deadline only bounds the test should the wake-up fail.
+TEST(DialedConn, CloseFromAnotherThreadEndsAWaitingRead) {
+    for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+        const char* network = type == SOCK_STREAM ? "tcp" : "udp";
+        int peer = BoundSocket(AF_INET, type, "127.0.0.1");
+        ASSERT_GE(peer, 0);
+        if (type == SOCK_STREAM) {
+            ASSERT_EQ(::listen(peer, 4), 0);
+        }
+        std::string addr = AddrOf("127.0.0.1", PortOf(peer));
+        DialResult dialed = Dial(network, addr, Clock::now() + 10s);
+        ASSERT_FALSE(dialed.err) << dialed.err->Text();
+        ASSERT_FALSE(dialed.conn->SetDeadline(Clock::now() + 10s));
+
+        zumCryptoEncryptV3::IoResult got;
+        std::thread reader([&] {
+            char buf[64];
+            got = dialed.conn->Read(buf);
+        });
+        std::this_thread::sleep_for(50ms);  // most likely waiting by now; either way it must end
+        EXPECT_FALSE(dialed.conn->Close());
+        reader.join();
+        ASSERT_TRUE(got.err) << network;
+        EXPECT_EQ(got.err->Text(), std::string("read ") + network + " " + addr +
+                                       ": use of closed network connection");
+        char buf[1];
+        zumCryptoEncryptV3::IoResult after = dialed.conn->Read(buf);
+        ASSERT_TRUE(after.err);
+        EXPECT_NE(after.err->Text().find("use of closed network connection"), std::string::npos);
+        EXPECT_TRUE(dialed.conn->Close()) << "a second Close is an error";
+        ::close(peer);
+    }
+}
