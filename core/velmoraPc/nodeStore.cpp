@@ -1,5 +1,7 @@
 #include "velmoraPc/nodeStore.h"
 
+#include <atomic>
+
 #include "velmoraPc/diskAlert.h"
 #include "velmoraPc/serverDb.h"
 #include "zumLog/zumLog.h"
@@ -7,7 +9,8 @@
 namespace velmoraPc {
 namespace {
 
-std::recursive_mutex recordMu;  // orders read-change-write sequences over records
+std::recursive_mutex recordMu;        // orders read-change-write sequences over records
+std::atomic<size_t> lastListSize{0};  // how many nodes SdbGetNodeList found last time
 
 // Runs change on the stored record under the record lock and writes it back.
 template <class Change>
@@ -42,20 +45,28 @@ std::vector<NodeModel> SdbGetNodeList() {
     zumSqlite3::MustGetRangeRequest req;
     req.K1 = std::string(k1ServerRecord);
     req.IsDescOrder = true;
-    std::vector<zumSqlite3::KeyValuePair> rows;
-    if (auto err = zumErr::PanicToError([&] { rows = ServerDb().MustGetRange(req); })) {
+    // The list is read far more often than it changes, so the last count is a
+    // good first size; growing a vector of records costs moves and page faults.
+    std::vector<NodeModel> nodes;
+    nodes.reserve(lastListSize.load(std::memory_order_relaxed));
+    size_t skipped = 0;
+    // Decoded straight from the engine's row: the raw pair is never copied.
+    auto keep = [&](std::string_view, std::string_view value) {
+        if (Decode(value, nodes.emplace_back())) {
+            nodes.pop_back();
+            ++skipped;
+        }
+    };
+    if (auto err = zumErr::PanicToError([&] { ServerDb().MustScanRange(req, keep); })) {
+        nodes.clear();
+        skipped = 0;
         showScriptAlertMsg(err->Text());
     }
-    std::vector<NodeModel> nodes;
-    nodes.reserve(rows.size());
-    for (const auto& row : rows) {
-        NodeModel node;
-        if (Decode(row.Value, node)) {
-            // Neither key nor value: both carry the node's pre-shared key.
-            zumLog::Log("[SdbGetNodeList] skipped a stored node that does not decode");
-            continue;
-        }
-        nodes.push_back(std::move(node));
+    lastListSize.store(nodes.size(), std::memory_order_relaxed);
+    // Logged after the scan, which holds the database. Neither key nor value:
+    // both carry the node's pre-shared key.
+    for (size_t i = 0; i < skipped; ++i) {
+        zumLog::Log("[SdbGetNodeList] skipped a stored node that does not decode");
     }
     return nodes;
 }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "utf8.h"
@@ -139,23 +142,54 @@ std::optional<Members> MustParseObjectMembers(std::string_view text) {
     return members;
 }
 
+namespace {
+
+// The first position at or after pos that holds a byte other than printable
+// ASCII, or a quote or a backslash; 8 bytes at a time.
+size_t SkipPlainAscii(std::string_view text, size_t pos) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    auto anyZeroByte = [](uint64_t w) { return (w - kOnes) & ~w & kHigh; };
+    while (text.size() - pos >= 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + pos, 8);
+        uint64_t below0x20 = (w - kOnes * 0x20) & ~w & kHigh;
+        uint64_t special = (w & kHigh) | below0x20 | anyZeroByte(w ^ (kOnes * '"')) |
+                           anyZeroByte(w ^ (kOnes * '\\'));
+        if (special) {
+            // The lowest marked byte is exact (marks above it may be false); on
+            // a little-endian machine it is the first in memory.
+            if constexpr (std::endian::native == std::endian::little) {
+                return pos + size_t(std::countr_zero(special) / 8);
+            }
+            break;
+        }
+        pos += 8;
+    }
+    while (pos < text.size()) {
+        unsigned char c = text[pos];
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+        ++pos;
+    }
+    return pos;
+}
+
+// Where the string value that pos lies in ends: its closing quote, or the end
+// of text.
+size_t EscapedStringEnd(std::string_view text, size_t pos) {
+    for (pos = SkipPlainAscii(text, pos); pos < text.size() && text[pos] != '"';
+         pos = SkipPlainAscii(text, pos)) {
+        pos += text[pos] == '\\' ? 2 : 1;
+        if (pos >= text.size()) return text.size();
+    }
+    return pos;
+}
+
+}  // namespace
+
 CanonicalReader::CanonicalReader(std::string_view text) : text_(text) {
     ok_ = !text_.empty() && text_[0] == '{';
     pos_ = 1;
-}
-
-void CanonicalReader::Member(std::string_view name) {
-    if (!ok_) return;
-    if (!first_) {
-        ok_ = pos_ < text_.size() && text_[pos_] == ',';
-        ++pos_;
-    }
-    first_ = false;
-    // "name":
-    ok_ = ok_ && text_.size() - pos_ >= name.size() + 3 && text_[pos_] == '"' &&
-          text_.substr(pos_ + 1, name.size()) == name && text_[pos_ + 1 + name.size()] == '"' &&
-          text_[pos_ + 2 + name.size()] == ':';
-    pos_ += name.size() + 3;
 }
 
 void CanonicalReader::Value(std::string* out) {
@@ -166,7 +200,10 @@ void CanonicalReader::Value(std::string* out) {
     out->clear();
     size_t run = ++pos_;  // start of the bytes not yet copied
     auto flush = [&] { out->append(text_.substr(run, pos_ - run)); };
+    bool reserved = false;
     while (pos_ < text_.size()) {
+        pos_ = SkipPlainAscii(text_, pos_);
+        if (pos_ == text_.size()) break;
         unsigned char c = text_[pos_];
         if (c == '"') {
             flush();
@@ -174,6 +211,9 @@ void CanonicalReader::Value(std::string* out) {
             return;
         }
         if (c == '\\') {
+            // One allocation for the whole value: it never decodes longer than it is written.
+            if (!reserved) out->reserve(EscapedStringEnd(text_, pos_) - run);
+            reserved = true;
             flush();
             if (!escape(out)) break;
             run = pos_;
@@ -181,10 +221,6 @@ void CanonicalReader::Value(std::string* out) {
         }
         // Control bytes are left to the general reader.
         if (c < 0x20) break;
-        if (c < 0x80) {
-            ++pos_;
-            continue;
-        }
         size_t n = internal::ValidUtf8SequenceLength(text_, pos_);
         if (n == 0) break;
         pos_ += n;

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -146,7 +147,18 @@ void Assign(std::string_view field, const MemberValue& v, I& target) {
 class CanonicalReader {
   public:
     explicit CanonicalReader(std::string_view text);
-    void Member(std::string_view name);
+    // Inline, so that the name's length is known where it is compared.
+    void Member(std::string_view name) {
+        if (!ok_) return;
+        size_t at = first_ ? pos_ : pos_ + 1;  // past the comma between members
+        // "name":
+        ok_ = text_.size() >= at + name.size() + 3 && (first_ || text_[pos_] == ',') &&
+              text_[at] == '"' &&
+              std::memcmp(text_.data() + at + 1, name.data(), name.size()) == 0 &&
+              text_[at + 1 + name.size()] == '"' && text_[at + 2 + name.size()] == ':';
+        first_ = false;
+        pos_ = at + name.size() + 3;
+    }
     void Value(std::string* out);
     void Value(bool* out);
     template <class Other>
@@ -170,16 +182,21 @@ class CanonicalReader {
 // without building a document first. False, target untouched: not that form.
 template <JsonRecord T>
 bool TryUnmarshalCanonical(std::string_view text, T& target) {
-    // The form names every field, so each one of the copy is overwritten.
-    T decoded = target;
+    T decoded{};
     CanonicalReader reader(text);
+    const auto fields = JsonFields(RecordTag<T>{});
     std::apply(
         [&](const auto&... field) {
             ((reader.Member(field.name), reader.Value(&(decoded.*(field.member)))), ...);
         },
-        JsonFields(RecordTag<T>{}));
+        fields);
     if (!reader.End()) return false;
-    target = std::move(decoded);
+    // The form names every listed field; members that are not listed keep their value.
+    std::apply(
+        [&](const auto&... field) {
+            ((target.*(field.member) = std::move(decoded.*(field.member))), ...);
+        },
+        fields);
     return true;
 }
 

@@ -21,6 +21,12 @@ RunResult Db::State::Run(const sqlite3::QueryReq& req) {
             req.RespDataCb(row);
         };
     }
+    if (req.RespViewCb) {
+        tracked.RespViewCb = [&](std::span<const std::string_view> row) {
+            delivered = true;
+            req.RespViewCb(row);
+        };
+    }
     for (;;) {
         std::shared_ptr<sqlite3::Conn> conn = CurrentConn();
         if (!conn) return RunResult{"tfyjvsyw2g", nullptr};

@@ -63,7 +63,7 @@ std::string Db::Delete(std::string_view k1, std::string_view key) {
     return r.Err;
 }
 
-std::vector<KeyValuePair> Db::MustGetRange(const MustGetRangeRequest& in) {
+void Db::MustScanRange(const MustGetRangeRequest& in, const RangeRowCb& row) {
     std::vector<std::string> conditions;
     std::vector<std::string> bounds;  // owns the bound bytes while the query runs
     auto add = [&](const char* condition, const std::string& bound) {
@@ -89,14 +89,18 @@ std::vector<KeyValuePair> Db::MustGetRange(const MustGetRangeRequest& in) {
     req.Args.assign(bounds.begin(), bounds.end());
     req.ColumnCount = 2;
 
-    std::vector<KeyValuePair> out;
-    req.RespDataCb = [&](std::vector<std::string>& row) {
-        out.push_back(KeyValuePair{std::move(row[0]), std::move(row[1])});
-    };
+    req.RespViewCb = [&](std::span<const std::string_view> cells) { row(cells[0], cells[1]); };
     RunResult r = s_->Run(req);
-    if (r.Err.empty()) return out;
-    if (IsNoSuchTable(r.Err)) return {};
+    if (r.Err.empty() || IsNoSuchTable(r.Err)) return;
     throw zumErr::Error(r.Err);
+}
+
+std::vector<KeyValuePair> Db::MustGetRange(const MustGetRangeRequest& in) {
+    std::vector<KeyValuePair> out;
+    MustScanRange(in, [&](std::string_view key, std::string_view value) {
+        out.push_back(KeyValuePair{std::string(key), std::string(value)});
+    });
+    return out;
 }
 
 void Db::MustMulitSet(std::string_view k1, std::vector<KeyValuePair> pairs) {

@@ -62,6 +62,12 @@ class Db {
     std::string Set(std::string_view k1, std::string_view key, std::string_view value);
     std::string Delete(std::string_view k1, std::string_view key);
     std::vector<KeyValuePair> MustGetRange(const MustGetRangeRequest& req);
+    // The rows of MustGetRange one by one, as views valid only during the call,
+    // for callers that keep something other than the raw bytes. The scan holds
+    // the connection throughout: row must not use this Db. What row throws
+    // ends the scan and reaches the caller.
+    using RangeRowCb = std::function<void(std::string_view key, std::string_view value)>;
+    void MustScanRange(const MustGetRangeRequest& req, const RangeRowCb& row);
     void MustMulitSet(std::string_view k1, std::vector<KeyValuePair> pairs);
     void MustMulitSetMap(std::string_view k1,
                          const std::unordered_map<std::string, std::string>& m);

@@ -181,6 +181,35 @@ TEST_F(Kv, RangeOfAMissingTableIsEmpty) {
     EXPECT_TRUE(db->MustGetRange(r).empty());
 }
 
+TEST_F(Kv, ScanHandsTheRangeAsViewsAndAThrowEndsItWithTheDbStillUsable) {
+    const std::vector<KeyValuePair> stored = {
+        {"a", ""}, {"b", std::string("x\0y", 3)}, {"c", std::string(5000, 'v')}, {"d", "4"}};
+    for (const auto& kv : stored)
+        ASSERT_EQ(db->Set("scan", kv.Key, kv.Value), "");
+    MustGetRangeRequest req;
+    req.K1 = "scan";
+    req.IsDescOrder = true;
+    std::vector<KeyValuePair> seen;
+    db->MustScanRange(req, [&](std::string_view key, std::string_view value) {
+        seen.push_back({std::string(key), std::string(value)});
+    });
+    EXPECT_EQ(seen, std::vector<KeyValuePair>(stored.rbegin(), stored.rend()));
+    EXPECT_EQ(db->MustGetRange(req), seen);
+
+    int rows = 0;
+    EXPECT_EQ(RaisedBy([&] {
+                  db->MustScanRange(req, [&](std::string_view, std::string_view) {
+                      if (++rows == 2) throw zumErr::Error("stop here");
+                  });
+              }),
+              "stop here");
+    EXPECT_EQ(rows, 2);
+    // The statement was let go and the connection released: writes and reads go on.
+    ASSERT_EQ(db->Set("scan", "e", "5"), "");
+    db->MustDeleteK1("scan");
+    EXPECT_TRUE(db->MustGetRange(req).empty());
+}
+
 TEST_F(Kv, BulkSetWritesSortedChunksOf499PairsAndTheLastDuplicateWins) {
     ASSERT_EQ(db->Set("bulk", "0000", "made the table"), "");
     std::vector<KeyValuePair> pairs;

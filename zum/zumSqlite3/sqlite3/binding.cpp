@@ -2,6 +2,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zumSqlite3::sqlite3 {
@@ -148,11 +149,24 @@ std::string Query(Conn& conn, const QueryReq& req) {
         if (!conn.db_) return "tfyjvsyw2g";
     }
 
+    std::vector<std::string_view> views(req.RespViewCb ? size_t(std::max(columns, 0)) : 0);
     for (bool firstStep = true;; firstStep = false) {
         rc = sqlite3_step(guard.stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
             return (firstStep ? "znnsuywp72 " : "hue5scz2dw ") + CodeText(conn.db_, rc);
+        }
+        if (req.RespViewCb) {
+            for (int i = 0; i < columns; ++i) {
+                const void* data = sqlite3_column_blob(guard.stmt, i);
+                int bytes = sqlite3_column_bytes(guard.stmt, i);
+                views[size_t(i)] =
+                    data && bytes > 0
+                        ? std::string_view(static_cast<const char*>(data), size_t(bytes))
+                        : std::string_view();
+            }
+            req.RespViewCb(views);
+            continue;
         }
         if (!req.RespDataCb) continue;
         std::vector<std::string> row(size_t(columns > 0 ? columns : 0));

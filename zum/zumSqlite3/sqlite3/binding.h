@@ -1,12 +1,14 @@
 // The engine binding: one SQLCipher connection, statements with byte-string
 // arguments, rows handed back as byte strings. Every engine call on a
-// connection runs under that connection's lock; callbacks run outside it.
+// connection runs under that connection's lock; callbacks run outside it,
+// except RespViewCb.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,11 @@ struct QueryReq {
     std::function<void(const QueryRespStatus& status)> RespStatusCb;
     // The row may be moved from.
     std::function<void(std::vector<std::string>& row)> RespDataCb;
+    // Used instead of RespDataCb when set: the row's columns as views into the
+    // engine's own buffers, so nothing is copied for rows read once. Runs
+    // under the connection's lock (the views end with the step): it must not
+    // use this connection.
+    std::function<void(std::span<const std::string_view> row)> RespViewCb;
     // 0 asks the engine.
     int ColumnCount = 0;
 };
