@@ -10,7 +10,8 @@ namespace watchdogSim::detail {
 
 ServePool::ServePool(int listenFd, size_t maxBusy, ServeFunc serve)
     : listenFd_(listenFd), maxBusy_(maxBusy), serve_(std::move(serve)) {
-    addThread();
+    std::lock_guard lock(mu_);
+    addThreadLocked();
 }
 
 ServePool::~ServePool() {
@@ -21,35 +22,49 @@ ServePool::~ServePool() {
         closing_ = true;
         threads.swap(threads_);
     }
-    // Wakes every accept() with an error, now and for any later call.
+    turn_.notify_all();
+    // Wakes the accept() in progress with an error, and fails any later one.
     ::shutdown(listenFd_, SHUT_RDWR);
     for (std::thread& t : threads)
         t.join();
 }
 
+void ServePool::BeforeWait() {
+    std::lock_guard lock(mu_);
+    if (closing_ || accepting_ != Accepting::Nobody) return;
+    accepting_ = Accepting::Coming;
+    if (parked_ > 0) {
+        turn_.notify_one();
+        return;
+    }
+    try {
+        addThreadLocked();
+    } catch (const std::system_error&) {
+        // No thread to be had: new connections wait until a call ends.
+        accepting_ = Accepting::Nobody;
+    }
+}
+
 void ServePool::run() {
     while (true) {
+        {
+            std::unique_lock lock(mu_);
+            ++parked_;
+            turn_.wait(lock, [&] { return closing_ || accepting_ != Accepting::Taken; });
+            --parked_;
+            if (closing_) return;
+            accepting_ = Accepting::Taken;
+        }
         UniqueFd conn = next();
-        if (conn.Get() < 0) return;
-        bool lastIdle = false;
         {
             std::lock_guard lock(mu_);
-            --idle_;
+            accepting_ = Accepting::Nobody;
+            if (conn.Get() < 0) return;
             ++busy_;
-            lastIdle = idle_ == 0;
         }
-        // Someone must wait for the next connection while this one is served.
-        if (lastIdle) {
-            try {
-                addThread();
-            } catch (const std::system_error&) {
-                // No thread to be had: the pool serves with the threads it has.
-            }
-        }
-        serve_(std::move(conn));
+        serve_(std::move(conn), *this);
         std::lock_guard lock(mu_);
         --busy_;
-        ++idle_;
     }
 }
 
@@ -73,11 +88,9 @@ bool ServePool::atCapacity() {
     return busy_ >= maxBusy_;
 }
 
-void ServePool::addThread() {
-    std::lock_guard lock(mu_);
+void ServePool::addThreadLocked() {
     if (closing_) return;
     threads_.emplace_back([this] { run(); });
-    ++idle_;
 }
 
 }  // namespace watchdogSim::detail

@@ -150,8 +150,9 @@ Ready WaitReadable(int fd, const StopSignal& stop, int timeoutMs) {
     return Ready::Yes;
 }
 
-DeadlineConn::DeadlineConn(UniqueFd fd, const StopSignal& stop, Clock::time_point deadline)
-    : fd_(std::move(fd)), stop_(stop), deadline_(deadline) {}
+DeadlineConn::DeadlineConn(UniqueFd fd, const StopSignal& stop, Clock::time_point deadline,
+                           std::function<void()> beforeWait)
+    : fd_(std::move(fd)), stop_(stop), beforeWait_(std::move(beforeWait)), deadline_(deadline) {}
 
 zumCryptoEncryptV3::IoResult DeadlineConn::Read(std::span<char> buf) {
     if (aheadPos_ < aheadEnd_) {
@@ -199,6 +200,7 @@ zumErr::Err DeadlineConn::Close() {
 }
 
 void DeadlineConn::WaitPeerClose(Clock::time_point until) {
+    if (beforeWait_) beforeWait_();
     char sink[512];
     while (Clock::now() < until) {
         if (WaitReadable(fd_.Get(), stop_, MsUntil(until)) != Ready::Yes) {
@@ -211,6 +213,7 @@ void DeadlineConn::WaitPeerClose(Clock::time_point until) {
 }
 
 zumErr::Err DeadlineConn::wait(short events) {
+    if (beforeWait_) beforeWait_();
     while (true) {
         if (Clock::now() >= deadline_) return zumErr::Error("i/o timeout");
         pollfd fds[2] = {{fd_.Get(), events, 0}, {stop_.Fd(), POLLIN, 0}};

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "zumCryptoEncryptV3/zumCryptoEncryptV3.h"
@@ -64,7 +65,9 @@ Ready WaitReadable(int fd, const StopSignal& stop, int timeoutMs);
 
 class DeadlineConn final : public zumCryptoEncryptV3::Conn {
   public:
-    DeadlineConn(UniqueFd fd, const StopSignal& stop, Clock::time_point deadline);
+    // beforeWait, when given, runs each time the connection is about to wait.
+    DeadlineConn(UniqueFd fd, const StopSignal& stop, Clock::time_point deadline,
+                 std::function<void()> beforeWait = {});
     zumCryptoEncryptV3::IoResult Read(std::span<char> buf) override;
     zumCryptoEncryptV3::IoResult Write(std::string_view data) override;
     // Sends FIN both ways; the descriptor is released with the object.
@@ -78,6 +81,7 @@ class DeadlineConn final : public zumCryptoEncryptV3::Conn {
 
     UniqueFd fd_;
     const StopSignal& stop_;
+    const std::function<void()> beforeWait_;
     // Used by the one serving thread only.
     Clock::time_point deadline_;
     // Short reads (stream header, length prefix) come from one recv() into here.

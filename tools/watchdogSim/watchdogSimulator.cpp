@@ -76,9 +76,9 @@ class WatchdogSimulator::Impl {
         address_ = address;
         port_ = sockets_.port;
         tcpPool_ = std::make_unique<detail::ServePool>(
-            sockets_.tcp.Get(), kMaxConnections, [this](detail::UniqueFd conn) {
-                serveTcp(std::make_shared<detail::DeadlineConn>(std::move(conn), *stop_,
-                                                                Clock::now() + kRequestTimeout));
+            sockets_.tcp.Get(), kMaxConnections,
+            [this](detail::UniqueFd conn, detail::ServePool& pool) {
+                serveTcp(std::move(conn), pool);
             });
         udpThread_ = std::thread([this] { udpLoop(); });
         serving_ = true;
@@ -129,7 +129,8 @@ class WatchdogSimulator::Impl {
         return behaviour_;
     }
 
-    void record(const ReceivedRequest& req) {
+    // pool: the TCP serving pool, for a callback that may wait; none for UDP.
+    void record(const ReceivedRequest& req, detail::ServePool* pool) {
         std::function<void(const ReceivedRequest&)> onRequest;
         {
             std::lock_guard lock(requestsMu_);
@@ -137,12 +138,14 @@ class WatchdogSimulator::Impl {
             requests_.push_back(req);
             onRequest = onRequest_;
         }
-        if (onRequest) onRequest(req);
+        if (!onRequest) return;
+        if (pool) pool->BeforeWait();
+        onRequest(req);
     }
 
     // Decodes a request envelope, records it and works out the answer frame.
     zumErr::Err handle(bool udp, std::string_view envelope, const Behaviour& b,
-                       std::string& answerFrame) {
+                       std::string& answerFrame, detail::ServePool* pool = nullptr) {
         ReceivedRequest req;
         req.Udp = udp;
         std::string frame;
@@ -151,7 +154,7 @@ class WatchdogSimulator::Impl {
         if (zumErr::Err err = detail::ParseRequestFrame(frame, parsed)) return err;
         req.ApiName = std::move(parsed.apiName);
         req.Body = std::move(parsed.body);
-        record(req);
+        record(req, pool);
 
         detail::Answer answer = node_.Serve(req.ApiName, req.Body);
         if (b.rawBody) answer = {detail::kStatusOk, *b.rawBody};
@@ -161,18 +164,21 @@ class WatchdogSimulator::Impl {
         return std::nullopt;
     }
 
-    void serveTcp(const std::shared_ptr<detail::DeadlineConn>& conn) {
+    void serveTcp(detail::UniqueFd fd, detail::ServePool& pool) {
+        auto conn = std::make_shared<detail::DeadlineConn>(
+            std::move(fd), *stop_, Clock::now() + kRequestTimeout, [&pool] { pool.BeforeWait(); });
         std::unique_ptr<v3::SymmetryConn> in = v3::PoolGetSymmetryConnWithBlock(conn, block_);
         Behaviour b = currentBehaviour();
         std::string answerFrame;
-        if (!readAndHandle(*in, b, answerFrame) && !stop_->Raised()) {
-            answerTcp(conn, *in, b, answerFrame);
+        if (!readAndHandle(*in, b, answerFrame, pool) && !stop_->Raised()) {
+            answerTcp(conn, *in, b, answerFrame, pool);
         }
         v3::PoolPutSymmetryConnAndClose(std::move(in));
     }
 
     // An error means no answer: the connection just closes.
-    zumErr::Err readAndHandle(v3::Conn& in, const Behaviour& b, std::string& answerFrame) {
+    zumErr::Err readAndHandle(v3::Conn& in, const Behaviour& b, std::string& answerFrame,
+                              detail::ServePool& pool) {
         char prefix[4];
         if (zumErr::Err err = ReadExact(in, prefix)) return err;
         uint32_t len = uint32_t(uint8_t(prefix[0])) | uint32_t(uint8_t(prefix[1])) << 8 |
@@ -180,11 +186,11 @@ class WatchdogSimulator::Impl {
         if (len > detail::kMaxFrameBytes + 1) return zumErr::Error("request too large");
         std::string envelope(len, '\0');
         if (zumErr::Err err = ReadExact(in, envelope)) return err;
-        return handle(false, envelope, b, answerFrame);
+        return handle(false, envelope, b, answerFrame, &pool);
     }
 
     void answerTcp(const std::shared_ptr<detail::DeadlineConn>& conn, v3::Conn& out,
-                   const Behaviour& b, const std::string& answerFrame) {
+                   const Behaviour& b, const std::string& answerFrame, detail::ServePool& pool) {
         std::string message = LengthPrefixed(detail::SealEnvelope(answerFrame));
         // Sending gets its own time, however long the request took or the delay is.
         conn->SetDeadline(Clock::now() + b.delay + kRequestTimeout);
@@ -193,6 +199,7 @@ class WatchdogSimulator::Impl {
                 conn->WaitPeerClose(Clock::now() + kNoAnswerHold);
                 return;
             case Misbehaviour::SlowAnswer:
+                pool.BeforeWait();
                 if (stop_->WaitFor(b.delay)) return;
                 break;
             case Misbehaviour::ZeroLength:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -257,6 +259,41 @@ TEST_F(WatchdogSimTest, HoldsSixtyFourCallsAtOnceAndClosesTheNext) {
     sim.Stop();
     for (std::thread& t : callers)
         t.join();
+}
+
+// One thread serves quick calls in a row; a call about to wait, here in the
+// request callback, first hands the accepting to another thread.
+TEST(WatchdogSimServing, ACallWaitingInItsCallbackDoesNotHoldUpTheNext) {
+    WatchdogSimulator sim;
+    std::mutex mu;  // guards seen, firstSawSecond
+    std::condition_variable changed;
+    int seen = 0;
+    bool firstSawSecond = false;
+    sim.SetOnRequest([&](const watchdogSim::ReceivedRequest&) {
+        std::unique_lock lock(mu);
+        ++seen;
+        changed.notify_all();
+        if (seen == 1) {
+            firstSawSecond =
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return seen == 2; });
+        }
+    });
+    ASSERT_FALSE(sim.Start(kIp, 0));
+    auto call = [&] {
+        return rawPv4::CallTcp(kIp, sim.Port(), sim.PskString(),
+                               rawPv4::RequestEnvelope("RefreshVpnServer", "{}", false));
+    };
+    std::thread first([&] { call(); });
+    {
+        std::unique_lock lock(mu);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return seen == 1; });
+    }
+    rawPv4::TcpAnswer second = call();
+    first.join();
+    ASSERT_FALSE(second.err) << second.err->Text();
+    EXPECT_EQ(rawPv4::OpenAnswer(second.envelope), "\x02{\"IsPublic\":false}");
+    std::lock_guard lock(mu);
+    EXPECT_TRUE(firstSawSecond);
 }
 
 TEST(WatchdogSimStart, RefusesASecondStartAndNonLiteralAddresses) {
