@@ -22,8 +22,9 @@ void UpdateOneField(std::string_view managerKey, Change change) {
     SdbSetServer(std::move(got.Node));
 }
 
-zumErr::Err Decode(std::string_view text, NodeModel& node) {
-    return zumErr::PanicToError([&] { zumJsonLib::MustUnmarshalFromString(text, node); });
+// fresh is a NodeModel made for this call.
+zumErr::Err Decode(std::string_view text, NodeModel& fresh) {
+    return zumErr::PanicToError([&] { zumJsonLib::MustUnmarshalIntoNew(text, fresh); });
 }
 
 }  // namespace

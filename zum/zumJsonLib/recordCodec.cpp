@@ -145,26 +145,25 @@ std::optional<Members> MustParseObjectMembers(std::string_view text) {
 namespace {
 
 // The first position at or after pos that holds a byte other than printable
-// ASCII, or a quote or a backslash; 8 bytes at a time.
+// ASCII, or a quote or a backslash; 16 bytes at a time in the compiler's
+// vector type (SSE2 or NEON), as nearly all of a record is such bytes.
 size_t SkipPlainAscii(std::string_view text, size_t pos) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHigh = 0x8080808080808080u;
-    auto anyZeroByte = [](uint64_t w) { return (w - kOnes) & ~w & kHigh; };
-    while (text.size() - pos >= 8) {
-        uint64_t w;
-        std::memcpy(&w, text.data() + pos, 8);
-        uint64_t below0x20 = (w - kOnes * 0x20) & ~w & kHigh;
-        uint64_t special = (w & kHigh) | below0x20 | anyZeroByte(w ^ (kOnes * '"')) |
-                           anyZeroByte(w ^ (kOnes * '\\'));
-        if (special) {
-            // The lowest marked byte is exact (marks above it may be false); on
-            // a little-endian machine it is the first in memory.
+    using Bytes = signed char __attribute__((vector_size(16)));
+    while (text.size() - pos >= 16) {
+        Bytes v;
+        std::memcpy(&v, text.data() + pos, 16);
+        // Signed, so bytes from 0x80 up are below 0x20 too.
+        Bytes special = (v < 0x20) | (v == '"') | (v == '\\');
+        uint64_t half[2];
+        std::memcpy(half, &special, 16);
+        if (half[0] | half[1]) {
             if constexpr (std::endian::native == std::endian::little) {
-                return pos + size_t(std::countr_zero(special) / 8);
+                int bit = half[0] ? std::countr_zero(half[0]) : 64 + std::countr_zero(half[1]);
+                return pos + size_t(bit / 8);
             }
             break;
         }
-        pos += 8;
+        pos += 16;
     }
     while (pos < text.size()) {
         unsigned char c = text[pos];

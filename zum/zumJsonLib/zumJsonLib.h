@@ -179,25 +179,54 @@ class CanonicalReader {
 
 // The records the program wrote itself come back in its own canonical form;
 // reading that form directly gives the same record as the general reader
-// without building a document first. False, target untouched: not that form.
+// without building a document first. False: not that form, and the listed
+// fields of target are left partly overwritten.
+template <JsonRecord T>
+bool ReadCanonicalOver(std::string_view text, T& target) {
+    CanonicalReader reader(text);
+    std::apply(
+        [&](const auto&... field) {
+            ((reader.Member(field.name), reader.Value(&(target.*(field.member)))), ...);
+        },
+        JsonFields(RecordTag<T>{}));
+    return reader.End();
+}
+
+// As ReadCanonicalOver, but false leaves target untouched.
 template <JsonRecord T>
 bool TryUnmarshalCanonical(std::string_view text, T& target) {
     T decoded{};
-    CanonicalReader reader(text);
-    const auto fields = JsonFields(RecordTag<T>{});
-    std::apply(
-        [&](const auto&... field) {
-            ((reader.Member(field.name), reader.Value(&(decoded.*(field.member)))), ...);
-        },
-        fields);
-    if (!reader.End()) return false;
+    if (!ReadCanonicalOver(text, decoded)) return false;
     // The form names every listed field; members that are not listed keep their value.
     std::apply(
         [&](const auto&... field) {
             ((target.*(field.member) = std::move(decoded.*(field.member))), ...);
         },
-        fields);
+        JsonFields(RecordTag<T>{}));
     return true;
+}
+
+// The general reader: any JSON object or null.
+template <JsonRecord T>
+void MustUnmarshalDocument(std::string_view text, T& target) {
+    auto members = MustParseObjectMembers(text);
+    if (!members) return;
+    const auto fields = JsonFields(RecordTag<T>{});
+    for (const auto& member : *members) {
+        const std::string& name = member.first;  // plain names: lambdas capture them
+        const MemberValue& value = member.second;
+        if (value.kind == MemberValue::Kind::Null) continue;
+        bool matched = false;
+        for (bool fold : {false, true}) {
+            auto tryField = [&](const auto& field) {
+                if (matched) return;
+                if (fold ? !EqualFoldAscii(field.name, name) : field.name != name) return;
+                Assign(field.name, value, target.*(field.member));
+                matched = true;
+            };
+            std::apply([&](const auto&... field) { (tryField(field), ...); }, fields);
+        }
+    }
 }
 
 }  // namespace detail
@@ -219,24 +248,17 @@ std::string MustMarshalToString(const T& record) {
 template <JsonRecord T>
 void MustUnmarshalFromString(std::string_view text, T& target) {
     if (detail::TryUnmarshalCanonical(text, target)) return;
-    auto members = detail::MustParseObjectMembers(text);
-    if (!members) return;
-    const auto fields = JsonFields(RecordTag<T>{});
-    for (const auto& member : *members) {
-        const std::string& name = member.first;  // plain names: lambdas capture them
-        const detail::MemberValue& value = member.second;
-        if (value.kind == detail::MemberValue::Kind::Null) continue;
-        bool matched = false;
-        for (bool fold : {false, true}) {
-            auto tryField = [&](const auto& field) {
-                if (matched) return;
-                if (fold ? !detail::EqualFoldAscii(field.name, name) : field.name != name) return;
-                detail::Assign(field.name, value, target.*(field.member));
-                matched = true;
-            };
-            std::apply([&](const auto&... field) { (tryField(field), ...); }, fields);
-        }
-    }
+    detail::MustUnmarshalDocument(text, target);
+}
+
+// MustUnmarshalFromString into a record made with T{} for this call: the
+// written form is decoded in place, without setting a copy aside. On an error
+// fresh holds what the general reader got to, as with MustUnmarshalFromString.
+template <JsonRecord T>
+void MustUnmarshalIntoNew(std::string_view text, T& fresh) {
+    if (detail::ReadCanonicalOver(text, fresh)) return;
+    fresh = T{};
+    detail::MustUnmarshalDocument(text, fresh);
 }
 
 }  // namespace zumJsonLib

@@ -152,22 +152,55 @@ TEST(MustUnmarshalFromString, EscapesInTheWrittenFormAreDecoded) {
         got, (Flags{"a\"\\/\b\f\n\r\tb", std::string("\xC3\xA9&\xE2\x80\xA8\0.", 8), true, false}));
 }
 
+TEST(MustUnmarshalIntoNew, GivesWhatMustUnmarshalFromStringGivesANewRecord) {
+    const std::vector<std::string> texts = {
+        zumJsonLib::MustMarshalToString(Flags{"k\"&", "n\xC3\xA9", true, false}),
+        R"({"Key":"k","Name":"n","On":true})",
+        R"({"Key":"k","Name":"n","On":true,"Off":false,"Key":"later"})",
+        R"({"Key":"k","Name":"n\ud83d\ude00","On":true,"Off":true})",
+        R"({"key":"k","ON":true})",
+        "null",
+        R"({"Key":"k","Name":"n","On":true,"Off":false}x)",
+        R"({"Key":"k","Name":1,"On":true,"Off":false})",
+    };
+    for (const auto& text : texts) {
+        Flags viaCopy;
+        std::string copyError;
+        try {
+            zumJsonLib::MustUnmarshalFromString(text, viaCopy);
+        } catch (const zumErr::Error& e) {
+            copyError = e.Text();
+        }
+        Flags inPlace;
+        std::string inPlaceError;
+        try {
+            zumJsonLib::MustUnmarshalIntoNew(text, inPlace);
+        } catch (const zumErr::Error& e) {
+            inPlaceError = e.Text();
+        }
+        EXPECT_EQ(inPlaceError, copyError) << text;
+        if (copyError.empty()) {
+            EXPECT_EQ(inPlace, viaCopy) << text;
+        }
+    }
+}
+
 // The written form is read several bytes at a time: every byte that needs
 // a look must be found wherever it falls in such a group.
 TEST(MustUnmarshalFromString, SpecialBytesAreFoundAtEveryOffset) {
     const std::vector<std::string> specials = {
         "\"", "\\", "&", "\n", "\x7f", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE2\x80\xA8"};
     for (const auto& special : specials) {
-        for (size_t at = 0; at < 18; ++at) {
-            const std::string name = std::string(at, 'a') + special + std::string(17 - at, 'b');
+        for (size_t at = 0; at < 40; ++at) {
+            const std::string name = std::string(at, 'a') + special + std::string(39 - at, 'b');
             const Flags want{name + special, name, at % 2 == 0, true};
             Flags got;
             zumJsonLib::MustUnmarshalFromString(zumJsonLib::MustMarshalToString(want), got);
             EXPECT_EQ(got, want) << "at " << at;
         }
     }
-    for (size_t at = 0; at < 18; ++at) {
-        const std::string raw = std::string(at, 'a') + "\x1f" + std::string(17 - at, 'b');
+    for (size_t at = 0; at < 40; ++at) {
+        const std::string raw = std::string(at, 'a') + "\x1f" + std::string(39 - at, 'b');
         Flags got;
         EXPECT_THROW(zumJsonLib::MustUnmarshalFromString(
                          R"({"Key":"k","Name":")" + raw + R"(","On":true,"Off":false})", got),
