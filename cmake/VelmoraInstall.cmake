@@ -3,6 +3,7 @@
 #   bin/velmora-node-manager, bin/velmora          the program and the command-line client
 #   lib/libvelmora_core.so                         the core behind its exported table
 #   lib/velmora/libvelmora*View.so                 web view modules, loaded on first use
+#   lib/velmora/libvelmoraVideoPlayer.so           the how-to video's module, loaded on first use
 #   share/applications, share/metainfo, share/icons/hicolor/scalable/apps
 #
 # bin/ and lib/ sit as in the self-update bundle, so one RPATH serves both.
@@ -19,7 +20,7 @@ endforeach()
 if(TARGET velmora_core)
   install(TARGETS velmora_core LIBRARY DESTINATION lib)
 endif()
-foreach(module velmoraWebView velmoraReleaseNotesView)
+foreach(module velmoraWebView velmoraReleaseNotesView velmoraVideoPlayer)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION lib/velmora)
   endif()

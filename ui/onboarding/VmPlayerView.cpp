@@ -2,12 +2,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
-#include <QUrl>
-#include <QVideoWidget>
 
 #include "kit/VmColor.h"
 #include "kit/VmFont.h"
@@ -15,6 +12,8 @@
 #include "kit/VmShared.h"
 #include "kit/VmViewExtensions.h"
 #include "onboarding/StepVideo.h"
+#include "onboarding/VmVideoModule.h"
+#include "onboarding/VmVideoPlayback.h"
 #include "popups/PopView.h"
 
 namespace {
@@ -69,15 +68,12 @@ class PlayPauseButton : public QAbstractButton {
 
 VmPlayerView::VmPlayerView(QWidget* parent)
     : QWidget(parent),
-      player_(new QMediaPlayer(this)),
-      playerView_(new QVideoWidget(this)),
       controls_(new QWidget(this)),
       playButton_(new PlayPauseButton(controls_)),
       positionSlider_(new QSlider(Qt::Horizontal, controls_)),
       timeLabel_(fieldWithValue(minutesAndSeconds(0), thinFontWithSize(12), defaultGrayColor(),
                                 QColor(), Qt::AlignRight | Qt::AlignVCenter, controls_)) {
     setObjectName(QStringLiteral("VmPlayerView"));
-    playerView_->setObjectName(QStringLiteral("playerView"));
     playButton_->setObjectName(QStringLiteral("playButton"));
     positionSlider_->setObjectName(QStringLiteral("positionSlider"));
     vm_setBackgroundColor(this, Qt::black);
@@ -88,48 +84,49 @@ VmPlayerView::VmPlayerView(QWidget* parent)
         "QSlider::sub-page:horizontal{background:#FBD858;border-radius:2px;}"
         "QSlider::handle:horizontal{width:12px;margin:-4px 0;border-radius:6px;"
         "background:#FFFFFF;}"));
+    // Made once the controls its changes update exist.
+    player_ = createVideoPlayback(this, stepVideoFilePath(), [this] { updateControls(); });
+    if (player_) player_->videoWidget()->setObjectName(QStringLiteral("playerView"));
     resize(kWidth, kHeight);
 
-    player_->setVideoOutput(playerView_);
-    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
-        positionSlider_->setRange(0, static_cast<int>(duration));
-        updateControls();
+    connect(positionSlider_, &QSlider::sliderMoved, this, [this](int position) {
+        if (player_) player_->setPosition(position);
     });
-    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        if (!positionSlider_->isSliderDown()) positionSlider_->setValue(static_cast<int>(position));
-        updateControls();
-    });
-    connect(player_, &QMediaPlayer::playbackStateChanged, this, &VmPlayerView::updateControls);
-    connect(positionSlider_, &QSlider::sliderMoved, player_,
-            [this](int position) { player_->setPosition(position); });
     connect(playButton_, &QAbstractButton::clicked, this, [this] {
-        if (player_->playbackState() == QMediaPlayer::PlayingState) {
+        if (!player_) return;
+        if (player_->isPlaying()) {
             player_->pause();
             return;
         }
         // Played to the end: start again from the beginning.
-        if (player_->mediaStatus() == QMediaPlayer::EndOfMedia) player_->setPosition(0);
+        if (player_->isAtEnd()) player_->setPosition(0);
         player_->play();
     });
-
-    // Plays once (no loop), from the start, at once.
-    player_->setLoops(1);
-    const QString path = stepVideoFilePath();
-    if (!path.isEmpty()) player_->setSource(QUrl::fromLocalFile(path));
-    player_->play();
     updateControls();
 }
 
+VmPlayerView::~VmPlayerView() {
+    // Goes before the controls its changes update.
+    if (player_) delete player_->videoWidget();
+}
+
+QWidget* VmPlayerView::playerView() const {
+    return player_ ? player_->videoWidget() : nullptr;
+}
+
 void VmPlayerView::updateControls() {
-    static_cast<PlayPauseButton*>(playButton_)
-        ->setPlaying(player_->playbackState() == QMediaPlayer::PlayingState);
-    timeLabel_->setText(QStringLiteral("%1 / %2").arg(minutesAndSeconds(player_->position()),
-                                                      minutesAndSeconds(player_->duration())));
+    const qint64 duration = player_ ? player_->duration() : 0;
+    const qint64 position = player_ ? player_->position() : 0;
+    positionSlider_->setRange(0, static_cast<int>(duration));
+    if (!positionSlider_->isSliderDown()) positionSlider_->setValue(static_cast<int>(position));
+    static_cast<PlayPauseButton*>(playButton_)->setPlaying(player_ && player_->isPlaying());
+    timeLabel_->setText(
+        QStringLiteral("%1 / %2").arg(minutesAndSeconds(position), minutesAndSeconds(duration)));
 }
 
 void VmPlayerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    playerView_->setGeometry(0, 0, width(), height() - kControlsHeight);
+    if (player_) player_->videoWidget()->setGeometry(0, 0, width(), height() - kControlsHeight);
     controls_->setGeometry(0, height() - kControlsHeight, width(), kControlsHeight);
     playButton_->setGeometry(6, 0, kControlsHeight, kControlsHeight);
     const int timeWidth = 90;
@@ -141,7 +138,12 @@ void VmPlayerView::resizeEvent(QResizeEvent* event) {
 PopView* showStepVideoPanel() {
     QWidget* host = mainContentView();
     if (!host) return nullptr;
-    auto* popup = new PopView(new VmPlayerView);
+    auto* player = new VmPlayerView;
+    if (!player->player()) {
+        delete player;
+        return nullptr;
+    }
+    auto* popup = new PopView(player);
     popup->setObjectName(QStringLiteral("videoPanel"));
     popup->showPopViewOn(host);
     return popup;

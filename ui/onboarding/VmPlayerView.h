@@ -1,15 +1,15 @@
 // The video panel's content: the how-to video with inline controls (play/pause, position),
-// playing once from the start as soon as it is made.
+// playing once from the start as soon as it is made. The video itself comes from the video
+// module (onboarding/VmVideoModule.h).
 #pragma once
 
 #include <QWidget>
 
 class QAbstractButton;
 class QLabel;
-class QMediaPlayer;
 class QSlider;
-class QVideoWidget;
 class PopView;
+class VmVideoPlayback;
 
 class VmPlayerView : public QWidget {
     Q_OBJECT
@@ -18,9 +18,11 @@ class VmPlayerView : public QWidget {
     static constexpr int kHeight = 485;
 
     explicit VmPlayerView(QWidget* parent = nullptr);
+    ~VmPlayerView() override;
 
-    QVideoWidget* playerView() const { return playerView_; }
-    QMediaPlayer* player() const { return player_; }
+    // Both null when the video module cannot be loaded.
+    QWidget* playerView() const;
+    VmVideoPlayback* player() const { return player_; }
     QAbstractButton* playButton() const { return playButton_; }
     QSlider* positionSlider() const { return positionSlider_; }
 
@@ -30,14 +32,14 @@ class VmPlayerView : public QWidget {
   private:
     void updateControls();
 
-    QMediaPlayer* player_;         // child
-    QVideoWidget* playerView_;     // child
-    QWidget* controls_;            // child, the inline control bar
-    QAbstractButton* playButton_;  // child of controls_
-    QSlider* positionSlider_;      // child of controls_
-    QLabel* timeLabel_;            // child of controls_
+    QWidget* controls_;                  // child, the inline control bar
+    QAbstractButton* playButton_;        // child of controls_
+    QSlider* positionSlider_;            // child of controls_
+    QLabel* timeLabel_;                  // child of controls_
+    VmVideoPlayback* player_ = nullptr;  // its video widget is a child
 };
 
 // Wraps a new player in a pop-up panel (dimmed, fading, closed by a click outside) centred at
-// 595 × 485 and shows it on the main content view.
+// 595 × 485 and shows it on the main content view; null, and no panel, when the video module
+// cannot be loaded.
 PopView* showStepVideoPanel();

@@ -1,5 +1,6 @@
-// The web view modules are found where a system install puts them: lib/velmora/ beside the
-// program's bin/. The build folder stays a fallback, so the test reads which copy got mapped.
+// The loadable modules (web views, the video) are found where a system install puts them:
+// lib/velmora/ beside the program's bin/. The build folder stays a fallback, so the test reads
+// which copy got mapped.
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "onboarding/VmVideoModule.h"
 #include "popups/VmWebViewLoader.h"
 #include "update/VmReleaseNotesLoader.h"
 
@@ -26,17 +28,20 @@ QStringList mappedModules() {
         const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
         if (line.contains('/') && !found.contains(path) &&
             (path.endsWith(QLatin1String("/libvelmoraWebView.so")) ||
-             path.endsWith(QLatin1String("/libvelmoraReleaseNotesView.so"))))
+             path.endsWith(QLatin1String("/libvelmoraReleaseNotesView.so")) ||
+             path.endsWith(QLatin1String("/libvelmoraVideoPlayer.so"))))
             found << path;
     }
     found.sort();
     return found;
 }
 
-// Child mode: make both views, then print the module files that were loaded.
+// Child mode: make both views and a video player, then print the module files that were loaded.
 int loadModulesAndReport() {
     if (!createWebView(QUrl(QStringLiteral("about:blank")), nullptr)) return 2;
     if (!createReleaseNotesView(nullptr)) return 3;
+    QWidget videoParent;
+    if (!createVideoPlayback(&videoParent, QString(), {})) return 4;
     for (const QString& path : mappedModules())
         std::printf("%s\n", qPrintable(path));
     return 0;
@@ -61,6 +66,7 @@ class TestInstalledModules : public QObject {
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
         QVERIFY(copyInto(QStringLiteral(VELMORA_WEBVIEW_MODULE_FILE), root + "/lib/velmora"));
         QVERIFY(copyInto(QStringLiteral(VELMORA_RELEASE_NOTES_MODULE_FILE), root + "/lib/velmora"));
+        QVERIFY(copyInto(QStringLiteral(VELMORA_VIDEO_MODULE_FILE), root + "/lib/velmora"));
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -71,6 +77,7 @@ class TestInstalledModules : public QObject {
         QCOMPARE(
             QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
             QStringList({root + "/lib/velmora/libvelmoraReleaseNotesView.so",
+                         root + "/lib/velmora/libvelmoraVideoPlayer.so",
                          root + "/lib/velmora/libvelmoraWebView.so"}));
     }
 };

@@ -1,5 +1,6 @@
 // The start screen: first launch, the requirements text, the start card's hover colours and
-// its region check.
+// its region check; the video module waits for step 1.
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -12,14 +13,41 @@
 #include "onboarding/FirstStepView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/VmDocumentLabel.h"
+#include "onboarding/VmVideoModule.h"
 
 using namespace onboardingTest;
+
+namespace {
+
+// Whether a file whose name holds `name` is mapped into this process.
+bool isMapped(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+}  // namespace
 
 class TestBeginningView : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() { world_.start(); }
     void cleanup() { world_.reset(); }
+
+    // First: no earlier test may open the guide.
+    void videoModuleIsLoadedOnlyOnceStepOneNeedsIt() {
+        auto* start = world_.screen<BeginningView>();
+        QVERIFY(start);
+        QVERIFY(!isVideoModuleLoaded());
+        QVERIFY(!isMapped("libvelmoraVideoPlayer"));
+        QVERIFY(!isMapped("libQt6Multimedia"));
+        clickAt(start->startCard(), start->startCard()->rect().center());
+        auto* guide = world_.screen<StepProcessView>();
+        QVERIFY(guide);
+        QTRY_VERIFY_WITH_TIMEOUT(!guide->firstStepView()->videoView()->still().isNull(), 30000);
+        QVERIFY(isVideoModuleLoaded());
+        QVERIFY(isMapped("libvelmoraVideoPlayer"));
+        QVERIFY(isMapped("libQt6Multimedia"));
+    }
 
     void firstLaunchShowsTheStartScreen() {
         auto* start = world_.screen<BeginningView>();

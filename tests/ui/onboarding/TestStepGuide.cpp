@@ -3,11 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
-#include <QVideoWidget>
 
 #include "OnboardingWorld.h"
 #include "kit/VmButtons.h"
@@ -26,6 +24,7 @@
 #include "onboarding/VmPasteField.h"
 #include "onboarding/VmPasteView.h"
 #include "onboarding/VmPlayerView.h"
+#include "onboarding/VmVideoPlayback.h"
 
 using namespace onboardingTest;
 
@@ -201,6 +200,8 @@ class TestStepGuide : public QObject {
         QVERIFY(player);
         QCOMPARE(player->size(), QSize(595, 485));
         QCOMPARE(player->geometry().center(), panel->rect().center());
+        QVERIFY(player->player());
+        QCOMPARE(player->playerView()->geometry(), QRect(0, 0, 595, 485 - 36));
         QCOMPARE(player->player()->loops(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 0, 30000);
         // A click outside closes the panel and drops the player.

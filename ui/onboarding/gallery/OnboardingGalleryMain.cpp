@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
