@@ -29,15 +29,16 @@ void WriteNodeModel(zumRspLib::Writer& w, const NodeModel& node) {
 }
 
 NodeModel ReadNodeModel(zumRspLib::Reader& r) {
+    // Each text is copied once, from the block straight into its field.
     NodeModel node;
-    node.ManagerKey = r.ReadStringUTF8();
-    node.NodeKey = r.ReadStringUTF8();
-    node.NodeName = r.ReadStringUTF8();
-    node.NodeIp = r.ReadStringUTF8();
+    node.ManagerKey = r.ReadStringUTF8View();
+    node.NodeKey = r.ReadStringUTF8View();
+    node.NodeName = r.ReadStringUTF8View();
+    node.NodeIp = r.ReadStringUTF8View();
     node.Public = r.ReadBool();
     node.Active = r.ReadBool();
-    node.UpdateTime = r.ReadStringUTF8();
-    node.CreateTime = r.ReadStringUTF8();
+    node.UpdateTime = r.ReadStringUTF8View();
+    node.CreateTime = r.ReadStringUTF8View();
     node.IsSelected = r.ReadBool();
     return node;
 }
@@ -54,7 +55,7 @@ std::vector<NodeModel> ReadNodeModelList(zumRspLib::Reader& r) {
     // from asking for a huge reservation first.
     if (count > 0) nodes.reserve(static_cast<size_t>(std::min<int64_t>(count, 1 << 16)));
     for (int64_t i = 0; i < count; ++i)
-        nodes.push_back(ReadNodeModel(r));
+        nodes.push_back(ReadNodeModel(r));  // moved in: the texts are not copied again
     return nodes;
 }
 

@@ -113,6 +113,34 @@ void Serve(const char* operation, uint8_t** data, int64_t* size, ReadAndRun&& re
     HandBackResult(data, size, [&](zumRspLib::Writer& w) { writeResult(w, *result); });
 }
 
+// For an entry without arguments whose result is packed while it is made (a
+// long list): pack writes straight into the result block. If it throws, what it
+// packed is dropped and the failed result of type Result is written instead.
+template <class Result, class Pack, class WriteResult>
+void ServePacked(const char* operation, uint8_t** data, int64_t* size, Pack&& pack,
+                 WriteResult&& writeResult) noexcept {
+    if (data == nullptr || size == nullptr) {
+        ReportEntryFailure(operation, "called without a block address");
+        return;
+    }
+    HandBackResult(data, size, [&](zumRspLib::Writer& w) {
+        std::optional<Result> failed;
+        try {
+            WaitForStart();
+            pack(w);
+        } catch (const std::exception& e) {
+            failed.emplace(FailedResult(std::type_identity<Result>{},
+                                        ReportEntryFailure(operation, e.what())));
+        } catch (...) {
+            failed.emplace(FailedResult(std::type_identity<Result>{},
+                                        ReportEntryFailure(operation, "unknown exception")));
+        }
+        if (!failed) return;
+        w.Truncate(0);
+        writeResult(w, *failed);
+    });
+}
+
 // The common shapes: a result of one text, one flag, or none.
 template <class ReadAndRun>
 void ServeText(const char* operation, uint8_t** data, int64_t* size, ReadAndRun&& readAndRun) {

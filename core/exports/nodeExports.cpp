@@ -1,5 +1,7 @@
 // Entries of the node operations: the store, the paste step and the watchdog
 // calls of a stored node.
+#include <atomic>
+
 #include "exports/exportCall.h"
 #include "exports/velmoraCoreExports.h"
 #include "rsp/RecordMarshal.h"
@@ -11,10 +13,13 @@
 using velmoraExports::Serve;
 using velmoraExports::ServeMessage;
 using velmoraExports::ServeNothing;
+using velmoraExports::ServePacked;
 using zumRspLib::Reader;
 using zumRspLib::Writer;
 
 namespace {
+
+std::atomic<size_t> lastNodeListBytes{0};  // the size of GetNodeList's last result
 
 void WriteKeyInfo(Writer& w, const rsp::KeyInfo& info) {
     rsp::_zumRsp_Marshal_KeyInfo(w, info);
@@ -58,8 +63,22 @@ void DeleteNodeByKeyAndAutoSelect(uint8_t** data, int64_t* size) {
 }
 
 void GetNodeList(uint8_t** data, int64_t* size) {
-    Serve(
-        "GetNodeList", data, size, [](Reader&) { return velmora::GetNodeList(); },
+    // Each node is packed as it is decoded, so the core never builds (and
+    // frees) a list of its own.
+    ServePacked<std::vector<velmoraPc::NodeModel>>(
+        "GetNodeList", data, size,
+        [](Writer& w) {
+            // The list changes rarely: the last block's size is a good first
+            // size, so the block does not grow by doubling through its pages.
+            w.Reserve(lastNodeListBytes.load(std::memory_order_relaxed));
+            rsp::NodeModelListPacking list(w);
+            if (velmora::ScanNodeList([&](const velmoraPc::NodeModel& n) { list.Add(n); })) {
+                list.Finish();
+            } else {
+                list.Drop();
+            }
+            lastNodeListBytes.store(w.Pos(), std::memory_order_relaxed);
+        },
         [](Writer& w, const std::vector<velmoraPc::NodeModel>& nodes) {
             rsp::MarshalNodeModelList(w, nodes);
         });

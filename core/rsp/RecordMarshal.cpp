@@ -81,4 +81,24 @@ void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<velmoraPc::Nod
         _zumRsp_Marshal_NodeModel(w, node);
 }
 
+NodeModelListPacking::NodeModelListPacking(zumRspLib::Writer& w) : w_(w) {
+    w_.WriteInt(0);
+    countAt_ = w_.Pos() - 8;
+}
+
+void NodeModelListPacking::Add(const velmoraPc::NodeModel& node) {
+    _zumRsp_Marshal_NodeModel(w_, node);
+    ++count_;
+}
+
+void NodeModelListPacking::Finish() {
+    w_.SetIntAt(countAt_, count_);
+}
+
+void NodeModelListPacking::Drop() {
+    w_.Truncate(countAt_ + 8);
+    count_ = 0;
+    w_.SetIntAt(countAt_, 0);
+}
+
 }  // namespace rsp

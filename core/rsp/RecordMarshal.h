@@ -28,4 +28,24 @@ void MarshalOptionalNodeModel(zumRspLib::Writer& w,
 // GetNodeList: the count, then the records in list order.
 void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<velmoraPc::NodeModel>& nodes);
 
+// The same bytes, packed while the nodes are read: the count goes first but is
+// known only at the end, so it is written as zero and set by Finish.
+class NodeModelListPacking {
+  public:
+    explicit NodeModelListPacking(zumRspLib::Writer& w);
+    NodeModelListPacking(const NodeModelListPacking&) = delete;
+    NodeModelListPacking& operator=(const NodeModelListPacking&) = delete;
+
+    void Add(const velmoraPc::NodeModel& node);
+    // Sets the count of the records added.
+    void Finish();
+    // Drops the records added: what is left is the empty list.
+    void Drop();
+
+  private:
+    zumRspLib::Writer& w_;
+    size_t countAt_;
+    int64_t count_ = 0;
+};
+
 }  // namespace rsp

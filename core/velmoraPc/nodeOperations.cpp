@@ -105,6 +105,11 @@ std::vector<NodeModel> GetNodeList() {
     return velmoraPc::SdbGetNodeList();
 }
 
+bool ScanNodeList(const std::function<void(const NodeModel&)>& each) {
+    auto lock = velmoraPc::LockNodeRecords();
+    return velmoraPc::SdbScanNodeList(each);
+}
+
 void DeleteNodeByKey(std::string_view serverKey) {
     // Under the lock: a field update in progress must not write the record back.
     auto lock = velmoraPc::LockNodeRecords();

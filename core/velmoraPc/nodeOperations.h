@@ -6,6 +6,7 @@
 // are; an empty message means success.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ std::string SelectNode(std::string_view serverKey);
 std::optional<velmoraPc::NodeModel> GetSelectedNode();
 // In store order: server key text descending.
 std::vector<velmoraPc::NodeModel> GetNodeList();
+// GetNodeList one node at a time, under the same locks (see
+// velmoraPc::SdbScanNodeList). False: drop what `each` received.
+bool ScanNodeList(const std::function<void(const velmoraPc::NodeModel&)>& each);
 
 // A storage failure ends the process through the disk-storage alert.
 void DeleteNodeByKey(std::string_view serverKey);

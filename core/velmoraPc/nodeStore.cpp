@@ -22,9 +22,30 @@ void UpdateOneField(std::string_view managerKey, Change change) {
     SdbSetServer(std::move(got.Node));
 }
 
-// fresh is a NodeModel made for this call.
+// fresh is a NodeModel made for this call, or one whose every JSON field the
+// canonical reader overwrites (the general reader starts from a new one).
 zumErr::Err Decode(std::string_view text, NodeModel& fresh) {
     return zumErr::PanicToError([&] { zumJsonLib::MustUnmarshalIntoNew(text, fresh); });
+}
+
+// Runs visit on each stored node's text, by key bytes descending, under one
+// hold of the database.
+template <class Visit>
+zumErr::Err ScanStoredNodes(Visit&& visit) {
+    zumSqlite3::MustGetRangeRequest req;
+    req.K1 = std::string(k1ServerRecord);
+    req.IsDescOrder = true;
+    auto keep = [&](std::string_view, std::string_view value) { visit(value); };
+    return zumErr::PanicToError([&] { ServerDb().MustScanRange(req, keep); });
+}
+
+// After the scan, which holds the database. Neither key nor value is logged:
+// both carry the node's pre-shared key.
+void ReportScan(const zumErr::Err& err, size_t skipped, const char* operation) {
+    if (err) showScriptAlertMsg(err->Text());
+    for (size_t i = 0; i < skipped; ++i) {
+        zumLog::Log(operation, "skipped a stored node that does not decode");
+    }
 }
 
 }  // namespace
@@ -43,33 +64,43 @@ SdbNodeResp SdbGetNodeByKey(std::string_view managerKey) {
 }
 
 std::vector<NodeModel> SdbGetNodeList() {
-    zumSqlite3::MustGetRangeRequest req;
-    req.K1 = std::string(k1ServerRecord);
-    req.IsDescOrder = true;
     // The list is read far more often than it changes, so the last count is a
     // good first size; growing a vector of records costs moves and page faults.
     std::vector<NodeModel> nodes;
     nodes.reserve(lastListSize.load(std::memory_order_relaxed));
     size_t skipped = 0;
     // Decoded straight from the engine's row: the raw pair is never copied.
-    auto keep = [&](std::string_view, std::string_view value) {
+    zumErr::Err err = ScanStoredNodes([&](std::string_view value) {
         if (Decode(value, nodes.emplace_back())) {
             nodes.pop_back();
             ++skipped;
         }
-    };
-    if (auto err = zumErr::PanicToError([&] { ServerDb().MustScanRange(req, keep); })) {
+    });
+    if (err) {
         nodes.clear();
         skipped = 0;
-        showScriptAlertMsg(err->Text());
     }
     lastListSize.store(nodes.size(), std::memory_order_relaxed);
-    // Logged after the scan, which holds the database. Neither key nor value:
-    // both carry the node's pre-shared key.
-    for (size_t i = 0; i < skipped; ++i) {
-        zumLog::Log("[SdbGetNodeList] skipped a stored node that does not decode");
-    }
+    ReportScan(err, skipped, "[SdbGetNodeList]");
     return nodes;
+}
+
+bool SdbScanNodeList(const std::function<void(const NodeModel&)>& each) {
+    // Decoding over the previous node keeps its strings' room, so a long list
+    // costs no allocation per node. Every field of NodeModel is a listed JSON
+    // field, so nothing of the previous node survives a decode.
+    NodeModel node;
+    size_t skipped = 0;
+    zumErr::Err err = ScanStoredNodes([&](std::string_view value) {
+        if (Decode(value, node)) {
+            ++skipped;
+            return;
+        }
+        each(node);
+    });
+    if (err) skipped = 0;
+    ReportScan(err, skipped, "[SdbScanNodeList]");
+    return !err;
 }
 
 std::string SdbSetServer(NodeModel node) {

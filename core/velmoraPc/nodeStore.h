@@ -4,6 +4,7 @@
 // the disk-storage alert.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ SdbNodeResp SdbGetNodeByKey(std::string_view managerKey);
 // Every record, by key bytes descending. Records that do not decode are
 // skipped (and logged without their content).
 std::vector<NodeModel> SdbGetNodeList();
+// SdbGetNodeList without building the list: hands each node, in the same
+// order, to `each`, decoded into one record reused for every node (valid only
+// during the call). `each` runs while the database is held: it must not log,
+// touch the store or throw (a throw counts as a failed scan). False when the
+// scan failed (the alert was shown, as SdbGetNodeList shows it): drop what
+// `each` received, the list is empty.
+bool SdbScanNodeList(const std::function<void(const NodeModel&)>& each);
 // An empty name becomes the next default name. Gives the write's error text.
 std::string SdbSetServer(NodeModel node);
 // A key that is not stored is no error.

@@ -30,6 +30,15 @@ class Writer {
     void WriteBool(bool on);
     void WriteInt(int64_t value);
 
+    // Makes room for `bytes` more in one allocation, so a long result whose
+    // size is known (or guessed) up front does not grow by doubling.
+    void Reserve(size_t bytes);
+    // Overwrites an integer written earlier at offset `at`: a count that is
+    // known only after what it counts has been written.
+    void SetIntAt(size_t at, int64_t value);
+    // Drops everything written from offset `pos` on (pos <= Pos()).
+    void Truncate(size_t pos);
+
     // Gives the block and its whole size to the caller, who frees it with
     // free(). A writer that never wrote hands back a fresh 64-byte block.
     void HandBack(uint8_t** data, int64_t* size);
@@ -39,8 +48,11 @@ class Writer {
     size_t Pos() const { return pos_; }
 
   private:
-    void AlignTo(size_t alignment);
+    // Pads to the next multiple of 8 and makes room for `bytes` (at least 8)
+    // after the padding; gives where they go.
+    uint8_t* AlignedRoom(size_t bytes);
     void Grow(size_t need);
+    void GrowBlock(size_t need);
 
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
@@ -54,6 +66,8 @@ class Reader {
     Reader(const uint8_t* data, int64_t size);
 
     std::string ReadStringUTF8();
+    // The same text as a view into the block: valid while the block lives.
+    std::string_view ReadStringUTF8View();
     // Only the byte 1 is on; any other byte is off.
     bool ReadBool();
     int64_t ReadInt();
@@ -63,6 +77,7 @@ class Reader {
   private:
     void AlignTo(size_t alignment);
     const uint8_t* Take(size_t count, const char* what);
+    [[noreturn]] void ThrowPastEnd(size_t count, const char* what) const;
 
     const uint8_t* data_;
     size_t size_;

@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "zumErr/zumErr.h"
@@ -8,8 +10,12 @@ namespace {
 
 uint64_t GetLittleEndian64(const uint8_t* in) {
     uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | in[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, in, 8);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            value = (value << 8) | in[i];
+    }
     return value;
 }
 
@@ -29,18 +35,26 @@ void Reader::AlignTo(size_t alignment) {
     pos_ = (pos_ + alignment - 1) / alignment * alignment;
 }
 
+void Reader::ThrowPastEnd(size_t count, const char* what) const {
+    throw zumErr::Error("[zumRspLib.Reader] " + std::string(what) + " needs " +
+                        std::to_string(count) + " bytes at offset " + std::to_string(pos_) +
+                        " but the block has " + std::to_string(size_));
+}
+
+// The error text is built out of line, so this stays small enough to inline
+// into every read.
 const uint8_t* Reader::Take(size_t count, const char* what) {
-    if (pos_ > size_ || size_ - pos_ < count) {
-        throw zumErr::Error("[zumRspLib.Reader] " + std::string(what) + " needs " +
-                            std::to_string(count) + " bytes at offset " + std::to_string(pos_) +
-                            " but the block has " + std::to_string(size_));
-    }
+    if (pos_ > size_ || size_ - pos_ < count) ThrowPastEnd(count, what);
     const uint8_t* at = data_ + pos_;
     pos_ += count;
     return at;
 }
 
 std::string Reader::ReadStringUTF8() {
+    return std::string(ReadStringUTF8View());
+}
+
+std::string_view Reader::ReadStringUTF8View() {
     AlignTo(8);
     size_t lengthAt = pos_;
     auto length = static_cast<int64_t>(GetLittleEndian64(Take(8, "text length")));
@@ -49,7 +63,7 @@ std::string Reader::ReadStringUTF8() {
                             " at offset " + std::to_string(lengthAt));
     }
     const uint8_t* bytes = Take(static_cast<size_t>(length), "text");
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
 }
 
 bool Reader::ReadBool() {

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,12 @@ constexpr size_t kHeadroom = 64;
 }
 
 void PutLittleEndian64(uint8_t* out, uint64_t value) {
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            out[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
 }
 
 }  // namespace
@@ -38,18 +43,23 @@ Writer::~Writer() {
     std::free(data_);
 }
 
-void Writer::AlignTo(size_t alignment) {
-    size_t aligned = (pos_ + alignment - 1) / alignment * alignment;
-    if (aligned == pos_) return;
-    Grow(aligned - pos_);
+uint8_t* Writer::AlignedRoom(size_t bytes) {
+    size_t pad = (8 - pos_ % 8) % 8;
+    Grow(pad + bytes);
     // The skipped bytes carry no value; zeroing them keeps the block free of
-    // leftovers from the arguments it is written over.
-    std::memset(data_ + pos_, 0, aligned - pos_);
-    pos_ = aligned;
+    // leftovers from the arguments it is written over. One 8-byte store covers
+    // them (bytes is at least 8, so it stays inside the room).
+    std::memset(data_ + pos_, 0, 8);
+    pos_ += pad;
+    return data_ + pos_;
 }
 
 void Writer::Grow(size_t need) {
     if (need <= size_ && pos_ <= size_ - need) return;
+    GrowBlock(need);
+}
+
+void Writer::GrowBlock(size_t need) {
     constexpr size_t kMax = static_cast<size_t>(std::numeric_limits<int64_t>::max());
     if (need > kMax - kHeadroom - pos_) DieOutOfMemory(need);
     size_t target = pos_ + need + kHeadroom;
@@ -64,11 +74,36 @@ void Writer::Grow(size_t need) {
     size_ = grown;
 }
 
+void Writer::Reserve(size_t bytes) {
+    if (bytes <= size_ && pos_ <= size_ - bytes) return;
+    constexpr size_t kMax = static_cast<size_t>(std::numeric_limits<int64_t>::max());
+    if (bytes > kMax - kHeadroom - pos_) DieOutOfMemory(bytes);
+    size_t target = pos_ + bytes + kHeadroom;
+    auto* moved = static_cast<uint8_t*>(std::realloc(data_, target));
+    if (moved == nullptr) DieOutOfMemory(target);
+    data_ = moved;
+    size_ = target;
+}
+
+void Writer::SetIntAt(size_t at, int64_t value) {
+    if (at % 8 != 0 || at > pos_ || pos_ - at < 8) {
+        throw zumErr::Error("[zumRspLib.Writer] no integer at offset " + std::to_string(at));
+    }
+    PutLittleEndian64(data_ + at, static_cast<uint64_t>(value));
+}
+
+void Writer::Truncate(size_t pos) {
+    if (pos > pos_) {
+        throw zumErr::Error("[zumRspLib.Writer] cannot truncate at " + std::to_string(pos) +
+                            " past the end " + std::to_string(pos_));
+    }
+    pos_ = pos;
+}
+
 void Writer::WriteStringUTF8(std::string_view text) {
-    AlignTo(8);
-    Grow(8 + text.size());
-    PutLittleEndian64(data_ + pos_, text.size());
-    if (!text.empty()) std::memcpy(data_ + pos_ + 8, text.data(), text.size());
+    uint8_t* at = AlignedRoom(8 + text.size());
+    PutLittleEndian64(at, text.size());
+    if (!text.empty()) std::memcpy(at + 8, text.data(), text.size());
     pos_ += 8 + text.size();
 }
 
@@ -78,9 +113,7 @@ void Writer::WriteBool(bool on) {
 }
 
 void Writer::WriteInt(int64_t value) {
-    AlignTo(8);
-    Grow(8);
-    PutLittleEndian64(data_ + pos_, static_cast<uint64_t>(value));
+    PutLittleEndian64(AlignedRoom(8), static_cast<uint64_t>(value));
     pos_ += 8;
 }
 

@@ -134,6 +134,39 @@ TEST(RspRecordLayout, EmptyListIsJustTheCount) {
     EXPECT_EQ(Written(w), Le64(0));
 }
 
+TEST(RspRecordLayout, ListPackedWhileReadIsByteForByteTheListForm) {
+    velmoraPc::NodeModel other = SmallNode();
+    other.NodeName = "a name long enough to need room";
+    other.IsSelected = false;
+    const std::vector<std::vector<velmoraPc::NodeModel>> lists = {
+        {}, {SmallNode()}, {SmallNode(), other, SmallNode()}};
+    for (const auto& nodes : lists) {
+        zumRspLib::Writer whole;
+        rsp::MarshalNodeModelList(whole, nodes);
+        // Over an argument block, as the exported entry writes it.
+        zumRspLib::Writer args;
+        args.WriteStringUTF8(std::string(300, 'x'));
+        uint8_t* data = nullptr;
+        int64_t size = 0;
+        args.HandBack(&data, &size);
+        zumRspLib::Writer streamed(data, size);
+        rsp::NodeModelListPacking list(streamed);
+        for (const auto& node : nodes)
+            list.Add(node);
+        list.Finish();
+        EXPECT_EQ(Written(streamed), Written(whole)) << nodes.size() << " nodes";
+    }
+}
+
+TEST(RspRecordLayout, DroppedPackingLeavesTheEmptyList) {
+    zumRspLib::Writer w;
+    rsp::NodeModelListPacking list(w);
+    list.Add(SmallNode());
+    list.Add(SmallNode());
+    list.Drop();
+    EXPECT_EQ(Written(w), Le64(0));
+}
+
 TEST(RspRecordLayout, AbsentNodeIsOneFlagAndAPresentOneFollowsIt) {
     zumRspLib::Writer none;
     rsp::MarshalOptionalNodeModel(none, std::nullopt);

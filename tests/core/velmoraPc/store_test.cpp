@@ -143,6 +143,34 @@ TEST_F(StoreTest, ListSkipsUndecodableRecordsAndLogsWithoutTheirContent) {
     EXPECT_EQ(lines[0].find("NodeKey"), std::string::npos);
 }
 
+TEST_F(StoreTest, ScanHandsTheListsNodesOneByOneWithNothingLeftFromThePreviousOne) {
+    // Keys descending: a full node, a non-canonical one missing most fields
+    // (decoded over the full one), an undecodable one, a full one again.
+    NodeModel full = Node("9.9.9.9", "full");
+    full.Public = full.Active = full.IsSelected = true;
+    ASSERT_EQ(velmoraPc::SdbSetServer(full), "");
+    auto raw = OpenRaw();
+    ASSERT_EQ(raw->Set("k1ServerRecord", "vmnm://?ip=8.8.8.8&k=x", "{\"nodename\":\"partial\"}"),
+              "");
+    ASSERT_EQ(raw->Set("k1ServerRecord", "vmnm://?ip=7.7.7.7&k=psk-leak", "{\"NodeKey\":1"), "");
+    ASSERT_EQ(velmoraPc::SdbSetServer(Node("6.6.6.6", "plain")), "");
+
+    std::vector<std::string> lines;
+    zumLog::SetSinkForTest([&](std::string_view line) { lines.emplace_back(line); });
+    std::vector<NodeModel> scanned;
+    bool ok = velmoraPc::SdbScanNodeList([&](const NodeModel& n) { scanned.push_back(n); });
+    zumLog::SetSinkForTest(nullptr);
+
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(scanned, velmoraPc::SdbGetNodeList());
+    EXPECT_EQ(Names(scanned), (std::vector<std::string>{"full", "partial", "plain"}));
+    NodeModel partial;
+    partial.NodeName = "partial";
+    EXPECT_EQ(scanned.at(1), partial);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find("psk-leak"), std::string::npos);
+}
+
 TEST_F(StoreTest, FieldUpdatesChangeOnlyTheirFieldAndSkipMissingRecords) {
     NodeModel n = Node("1.1.1.1", "n");
     ASSERT_EQ(velmoraPc::SdbSetServer(n), "");

@@ -138,6 +138,67 @@ TEST(RspGrowthData, EarlierValuesKeepTheirOffsetsAcrossGrowth) {
     EXPECT_EQ(r.ReadStringUTF8(), big);
 }
 
+TEST(RspReserve, ReservedRoomIsAllocatedOnceAndGivesTheSameBytes) {
+    zumRspLib::Writer plain;
+    zumRspLib::Writer reserved;
+    reserved.Reserve(5000);
+    for (int i = 0; i < 50; ++i) {
+        for (zumRspLib::Writer* w : {&plain, &reserved}) {
+            w->WriteStringUTF8(std::string(static_cast<size_t>(i), 'r'));
+            w->WriteBool(i % 2 == 0);
+            w->WriteInt(-i);
+        }
+    }
+    ASSERT_EQ(reserved.Pos(), plain.Pos());
+    ASSERT_LE(reserved.Pos(), 5000u);
+    const size_t used = plain.Pos();
+    HandedBlock a(plain);
+    HandedBlock b(reserved);
+    EXPECT_EQ(b.size, 5000 + 64);  // the reservation and the headroom, no doubling
+    EXPECT_EQ(b.Prefix(used), a.Prefix(used));
+}
+
+TEST(RspPlaceholder, CountSetAfterWhatItCountsLandsInItsPlace) {
+    zumRspLib::Writer w;
+    w.WriteBool(true);
+    w.WriteInt(0);
+    w.WriteStringUTF8("one");
+    w.SetIntAt(8, 1);
+    HandedBlock b(w);
+    EXPECT_EQ(b.Prefix(27), Cat({{1}, Bytes(7, 0), Le64(1), Le64(3), Text("one")}));
+}
+
+TEST(RspPlaceholder, SetIntAtRefusesAPlaceThatHoldsNoInteger) {
+    zumRspLib::Writer w;
+    w.WriteInt(5);
+    w.WriteBool(true);
+    for (size_t at : {size_t{1}, size_t{8}, size_t{16}})
+        EXPECT_THROW(w.SetIntAt(at, 0), zumErr::Error) << at;
+    EXPECT_NO_THROW(w.SetIntAt(0, 6));
+}
+
+TEST(RspPlaceholder, WritingAfterTruncateMatchesNeverHavingWrittenPastIt) {
+    zumRspLib::Writer kept;
+    kept.WriteInt(7);
+    kept.WriteStringUTF8("keep");
+    zumRspLib::Writer cut;
+    cut.WriteInt(7);
+    cut.WriteStringUTF8("keep");
+    cut.WriteBool(true);
+    cut.WriteStringUTF8(std::string(500, 'd'));
+    cut.Truncate(kept.Pos());
+    EXPECT_THROW(cut.Truncate(kept.Pos() + 1), zumErr::Error);
+    for (zumRspLib::Writer* w : {&kept, &cut}) {
+        w->WriteBool(false);
+        w->WriteStringUTF8("after");
+    }
+    ASSERT_EQ(cut.Pos(), kept.Pos());
+    const size_t used = kept.Pos();
+    HandedBlock a(kept);
+    HandedBlock b(cut);
+    EXPECT_EQ(b.Prefix(used), a.Prefix(used));
+}
+
 TEST(RspHandBack, UnwrittenWriterHandsBackA64ByteBlock) {
     zumRspLib::Writer w;
     HandedBlock b(w);
@@ -173,6 +234,18 @@ TEST(RspFlag, OnlyByteOneReadsAsOn) {
     EXPECT_FALSE(r.ReadBool());
     EXPECT_FALSE(r.ReadBool());
     EXPECT_FALSE(r.ReadBool());
+}
+
+TEST(RspRoundTrip, TextViewPointsIntoTheBlock) {
+    zumRspLib::Writer w;
+    w.WriteBool(true);
+    w.WriteStringUTF8(std::string("a\0b", 3));
+    HandedBlock b(w);
+    zumRspLib::Reader r(b.data, b.size);
+    r.ReadBool();
+    std::string_view text = r.ReadStringUTF8View();
+    EXPECT_EQ(text, std::string_view("a\0b", 3));
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(text.data()), b.data + 16);
 }
 
 TEST(RspRoundTrip, NonAsciiAndEmbeddedNulTextsComeBackUnchanged) {
