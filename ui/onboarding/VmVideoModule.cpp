@@ -1,8 +1,6 @@
 #include "onboarding/VmVideoModule.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-
+#include "kit/VmModuleLoader.h"
 #include "onboarding/VmVideoPlayback.h"
 
 namespace {
@@ -24,27 +22,17 @@ Module& loadedModule() {
     Module& loaded = module();
     if (loaded.tried) return loaded;
     loaded.tried = true;
-    // Beside the program (the update bundle), in lib/velmora/ beside its bin/ (a system
-    // install), then where the build puts it.
-    const QString programDir = QCoreApplication::applicationDirPath();
     const QStringList folders =
-        !loaded.folders.isEmpty()
-            ? loaded.folders
-            : QStringList{programDir, programDir + QStringLiteral("/../lib/velmora"),
-                          QStringLiteral(VELMORA_VIDEO_MODULE_DIR)};
-    for (const QString& folder : folders) {
-        // Stays loaded for the rest of the run: QLibrary never unloads on its own.
-        QLibrary library(folder + QStringLiteral("/velmoraVideoPlayer"));
-        if (!library.load()) continue;
-        auto create =
-            reinterpret_cast<VmCreateVideoPlayback>(library.resolve("velmoraCreateVideoPlayback"));
-        auto grab = reinterpret_cast<VmGrabVideoStill>(library.resolve("velmoraGrabVideoStill"));
-        if (create && grab) {
-            loaded.create = create;
-            loaded.grab = grab;
-            return loaded;
-        }
-        library.unload();
+        !loaded.folders.isEmpty() ? loaded.folders
+                                  : velmoraModuleFolders(QStringLiteral(VELMORA_VIDEO_MODULE_DIR));
+    QFunctionPointer create = nullptr;
+    QFunctionPointer grab = nullptr;
+    if (loadVelmoraModule(
+            QStringLiteral("velmoraVideoPlayer"), folders,
+            {{"velmoraCreateVideoPlayback", &create}, {"velmoraGrabVideoStill", &grab}})) {
+        loaded.create = reinterpret_cast<VmCreateVideoPlayback>(create);
+        loaded.grab = reinterpret_cast<VmGrabVideoStill>(grab);
+        return loaded;
     }
     qWarning("velmora: the video module could not be loaded");
     return loaded;

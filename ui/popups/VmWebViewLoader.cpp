@@ -1,7 +1,8 @@
 #include "popups/VmWebViewLoader.h"
 
+#include "kit/VmModuleLoader.h"
+
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QOpenGLContext>
 
 // QtGui's setter of the context every GL user shares (exported, not in the public headers).
@@ -27,18 +28,11 @@ CreateWebView loadCreateFunction() {
         qWarning("velmora: no GL context for the web engine");
         return nullptr;
     }
-    // Beside the program (the update bundle), in lib/velmora/ beside its bin/ (a system
-    // install), then where the build puts it.
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QStringList folders{programDir, programDir + QStringLiteral("/../lib/velmora"),
-                              QStringLiteral(VELMORA_WEBVIEW_MODULE_DIR)};
-    for (const QString& folder : folders) {
-        QLibrary library(folder + QStringLiteral("/velmoraWebView"));
-        if (!library.load()) continue;
-        // The module stays loaded for the rest of the run: QLibrary never unloads on its own.
-        if (auto create = reinterpret_cast<CreateWebView>(library.resolve("velmoraCreateWebView")))
-            return create;
-        library.unload();
+    QFunctionPointer create = nullptr;
+    if (loadVelmoraModule(QStringLiteral("velmoraWebView"),
+                          velmoraModuleFolders(QStringLiteral(VELMORA_WEBVIEW_MODULE_DIR)),
+                          {{"velmoraCreateWebView", &create}})) {
+        return reinterpret_cast<CreateWebView>(create);
     }
     qWarning("velmora: the web view module could not be loaded");
     return nullptr;

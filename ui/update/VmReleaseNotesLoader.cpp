@@ -1,8 +1,6 @@
 #include "update/VmReleaseNotesLoader.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-
+#include "kit/VmModuleLoader.h"
 #include "popups/VmWebViewLoader.h"
 
 namespace {
@@ -30,24 +28,14 @@ Module& loadedModule() {
             qWarning("velmora: no GL context for the web engine");
             return loaded;
         }
-        // Beside the program (the update bundle), in lib/velmora/ beside its bin/ (a system
-        // install), then where the build puts it.
-        const QString programDir = QCoreApplication::applicationDirPath();
-        const QStringList folders{programDir, programDir + QStringLiteral("/../lib/velmora"),
-                                  QStringLiteral(VELMORA_RELEASE_NOTES_MODULE_DIR)};
-        for (const QString& folder : folders) {
-            // Stays loaded for the rest of the run: QLibrary never unloads on its own.
-            QLibrary library(folder + QStringLiteral("/velmoraReleaseNotesView"));
-            if (!library.load()) continue;
-            auto create =
-                reinterpret_cast<CreateView>(library.resolve("velmoraCreateReleaseNotesView"));
-            auto show = reinterpret_cast<ShowNotes>(library.resolve("velmoraShowReleaseNotes"));
-            if (create && show) {
-                loaded.create = create;
-                loaded.show = show;
-                break;
-            }
-            library.unload();
+        QFunctionPointer create = nullptr;
+        QFunctionPointer show = nullptr;
+        if (loadVelmoraModule(
+                QStringLiteral("velmoraReleaseNotesView"),
+                velmoraModuleFolders(QStringLiteral(VELMORA_RELEASE_NOTES_MODULE_DIR)),
+                {{"velmoraCreateReleaseNotesView", &create}, {"velmoraShowReleaseNotes", &show}})) {
+            loaded.create = reinterpret_cast<CreateView>(create);
+            loaded.show = reinterpret_cast<ShowNotes>(show);
         }
         if (!loaded.create) qWarning("velmora: the release notes module could not be loaded");
     }
