@@ -1,5 +1,6 @@
 // The video panel's player: a video widget driving its own media player.
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
 
@@ -21,6 +22,9 @@ class VideoPlaybackWidget : public QVideoWidget, public VmVideoPlayback {
         player_->setLoops(1);
         if (!path.isEmpty()) player_->setSource(QUrl::fromLocalFile(path));
         player_->play();
+        auto* stallCheck = new QTimer(this);
+        connect(stallCheck, &QTimer::timeout, this, [this] { restartIfStandingStill(); });
+        stallCheck->start(kStallCheckMs);
     }
 
     QWidget* videoWidget() override { return this; }
@@ -36,7 +40,32 @@ class VideoPlaybackWidget : public QVideoWidget, public VmVideoPlayback {
     int loops() const override { return player_->loops(); }
 
   private:
+    static constexpr int kStallCheckMs = 2000;
+    static constexpr int kMaxRestarts = 3;
+
+    // On a busy machine GStreamer can give up starting the video surface ("main thread
+    // blocked"), and the playback then stands still for good although it reports playing.
+    // Such a playback is started again where it stood.
+    void restartIfStandingStill() {
+        const qint64 now = player_->position();
+        const bool standingStill = player_->playbackState() == QMediaPlayer::PlayingState &&
+                                   player_->mediaStatus() != QMediaPlayer::LoadingMedia &&
+                                   now == lastPosition_;
+        lastPosition_ = now;
+        if (!standingStill || restarts_ >= kMaxRestarts) return;
+        ++restarts_;
+        lastPosition_ = -1;
+        const QUrl source = player_->source();
+        player_->stop();
+        player_->setSource(QUrl());
+        player_->setSource(source);
+        player_->setPosition(now);
+        player_->play();
+    }
+
     QMediaPlayer* player_;  // child
+    qint64 lastPosition_ = -1;
+    int restarts_ = 0;
 };
 
 }  // namespace
