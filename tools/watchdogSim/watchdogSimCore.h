@@ -88,4 +88,9 @@ class WatchdogSimulator {
     std::unique_ptr<Impl> impl_;
 };
 
+// A simulator serving on a random free address of 127.0.0.0/8 (never 127.0.0.x, where a
+// person may run one), for callers whose port is fixed, like the application's 9080; null when
+// no free address was found.
+std::unique_ptr<WatchdogSimulator> StartOnRandomLoopbackAddress(uint16_t port);
+
 }  // namespace watchdogSim

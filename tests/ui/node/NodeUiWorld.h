@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QThreadPool>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "bridge/VelmoraBridge.h"
@@ -44,15 +43,7 @@ inline QString qs(const std::string& text) {
 
 // A simulator serving on its own loopback address; null when none was free.
 inline std::unique_ptr<watchdogSim::WatchdogSimulator> startSimulator() {
-    static std::mt19937 rng{std::random_device{}()};
-    std::uniform_int_distribution<int> part(1, 254);
-    auto sim = std::make_unique<watchdogSim::WatchdogSimulator>();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string ip = "127." + std::to_string(part(rng)) + "." +
-                               std::to_string(part(rng)) + "." + std::to_string(part(rng));
-        if (!sim->Start(ip, 9080)) return sim;
-    }
-    return nullptr;
+    return watchdogSim::StartOnRandomLoopbackAddress(9080);
 }
 
 class World {

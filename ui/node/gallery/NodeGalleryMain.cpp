@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 
 #include "bridge/VelmoraBridge.h"
 #include "kit/VmAlertView.h"
@@ -67,15 +66,7 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
 
 // The watchdog port is fixed at 9080: each simulator takes its own loopback address.
 std::unique_ptr<Simulator> startSimulator() {
-    static std::mt19937 rng{std::random_device{}()};
-    std::uniform_int_distribution<int> part(1, 254);
-    auto sim = std::make_unique<Simulator>();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string ip = "127." + std::to_string(part(rng)) + "." +
-                               std::to_string(part(rng)) + "." + std::to_string(part(rng));
-        if (!sim->Start(ip, 9080)) return sim;
-    }
-    return nullptr;
+    return watchdogSim::StartOnRandomLoopbackAddress(9080);
 }
 
 bool addNode(Simulator& sim, const QString& name, bool isPublic) {
