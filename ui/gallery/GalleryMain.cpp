@@ -2,7 +2,6 @@
 // and a node database in a temp folder, to PNG files:
 //   velmora-gallery [output folder]   (default: the build's gallery/ folder)
 // scripts/gallery.sh runs it with the onboarding, node-screen and update galleries.
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -14,6 +13,7 @@
 
 #include "GalleryFixtures.h"
 #include "bridge/VelmoraBridge.h"
+#include "gallery/GalleryStart.h"
 #include "kit/VmShared.h"
 #include "menu/MenuScreens.h"
 #include "node/NodeScreens.h"
@@ -77,28 +77,13 @@ void closeAll(PopView* popup) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QString why;
-    if (!hasDisplay(&why)) {
-        std::fprintf(stderr, "velmora-gallery: no display found (%s); run it with xvfb-run -a.\n",
-                     qPrintable(why));
-        return 1;
-    }
-    // The web engine's sandbox refuses to run as root (containers, CI).
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // A first launch: the side menu and start screen over an empty database of its own.
     QTemporaryDir home;
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
-    }
+    if (!prepareGalleryRun("velmora-gallery", home)) return 1;
     QApplication app(argc, argv);
     configureApplicationIdentity();
 
-    const QString folder =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_GALLERY_DIR);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "velmora-gallery: cannot make %s\n", qPrintable(folder));
-        return 1;
-    }
+    const QString folder = galleryFolder("velmora-gallery", argc, argv);
+    if (folder.isEmpty()) return 1;
     Gallery gallery(folder);
 
     installFixtureCore(false);

@@ -1,7 +1,6 @@
 // Renders the side menu and the node screen in their states to PNG files, over a node
 // database in a temp folder and watchdog simulators on loopback addresses of their own:
 //   velmora-gallery-nodes [output folder]   (default: the build's gallery/ folder)
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -16,6 +15,7 @@
 #include <memory>
 
 #include "bridge/VelmoraBridge.h"
+#include "gallery/GalleryStart.h"
 #include "kit/VmAlertView.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmImage.h"
@@ -149,25 +149,12 @@ VmNodeCell* cellNamed(VmMenuView* menu, const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QString why;
-    if (!hasDisplay(&why)) {
-        std::fprintf(stderr,
-                     "velmora-gallery-nodes: no display found (%s); run it with xvfb-run -a.\n",
-                     qPrintable(why));
-        return 1;
-    }
     QTemporaryDir home;
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
-    }
+    if (!prepareGalleryRun("velmora-gallery-nodes", home)) return 1;
     QApplication app(argc, argv);
     configureApplicationIdentity();
-    const QString folder =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_GALLERY_DIR);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "velmora-gallery-nodes: cannot make %s\n", qPrintable(folder));
-        return 1;
-    }
+    const QString folder = galleryFolder("velmora-gallery-nodes", argc, argv);
+    if (folder.isEmpty()) return 1;
 
     wireCoreForGallery();
     AppDelegate delegate;

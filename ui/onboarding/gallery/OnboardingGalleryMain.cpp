@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "bridge/VelmoraBridge.h"
+#include "gallery/GalleryStart.h"
 #include "kit/VmButtons.h"
 #include "kit/VmShared.h"
 #include "kit/VmTextField.h"
@@ -92,26 +93,13 @@ void closePanel(PopView* popup) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QString why;
-    if (!hasDisplay(&why)) {
-        std::fprintf(stderr,
-                     "velmora-gallery-onboarding: no display found (%s); run it with xvfb-run "
-                     "-a.\n",
-                     qPrintable(why));
-        return 1;
-    }
     QTemporaryDir home;
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
+    if (!prepareGalleryRun("velmora-gallery-onboarding", home)) return 1;
     QApplication app(argc, argv);
     configureApplicationIdentity();
 
-    const QString folder =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_GALLERY_DIR);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "velmora-gallery-onboarding: cannot make %s\n", qPrintable(folder));
-        return 1;
-    }
+    const QString folder = galleryFolder("velmora-gallery-onboarding", argc, argv);
+    if (folder.isEmpty()) return 1;
 
     VmShellCoreCalls shell;
     shell.CreatDb = [] { vmBridge::CreatDb(); };
