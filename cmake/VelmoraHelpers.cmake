@@ -11,6 +11,17 @@ function(velmora_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# Every target defined in DIR and the folders below it.
+function(velmora_collect_targets out dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    velmora_collect_targets(child_targets ${child})
+    list(APPEND targets ${child_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # zum_package(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One foundation package: a static library whose public header sits in its folder.
 function(zum_package name)

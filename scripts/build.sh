@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: scripts/build.sh [DIR [extra cmake args...]]
-# DIR defaults to build/; VELMORA_BUILD_TARGET builds one target instead of all.
+# DIR defaults to build/; VELMORA_BUILD_TARGET names the targets to build (separated by spaces)
+# instead of all; VELMORA_WERROR=ON|OFF sets the tree's warnings-as-errors option.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
-launcher=()
+settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 # Rebuilds of the several build trees (and of other checkouts) reuse objects.
 if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  settings+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  # Units compiled with a precompiled header are cached only with these.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)" ${VELMORA_BUILD_TARGET:+--target "$VELMORA_BUILD_TARGET"}
+[ -n "${VELMORA_WERROR:-}" ] && settings+=(-DVELMORA_WERROR="$VELMORA_WERROR")
+targets=()
+# shellcheck disable=SC2206 # one word per target name
+[ -n "${VELMORA_BUILD_TARGET:-}" ] && targets=(--target ${VELMORA_BUILD_TARGET})
+cmake -S . -B "$dir" -G Ninja "${settings[@]}" "$@" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 commands=(
   # building
   cmake ctest cpack ninja git pkg-config c++ clang clang++ ccache
+  # sanitizer reports
+  llvm-symbolizer
   # the whole suite under a virtual display
   xvfb-run Xvfb xauth
   # the Debian package step

@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ca-certificates clang clang-format ccache
-  # the sanitizer and libFuzzer runtimes the fuzz build links (not pulled in without recommends)
-  libclang-rt-14-dev
+  # the sanitizer and libFuzzer runtimes the fuzz build links (not pulled in without recommends),
+  # and llvm-symbolizer, which turns sanitizer reports' addresses into file and line
+  libclang-rt-14-dev llvm
   # core libraries
   libssl-dev zlib1g-dev libzip-dev libcurl4-openssl-dev libsqlcipher-dev sqlcipher
   libsecret-1-dev nlohmann-json3-dev tzdata libssh-dev

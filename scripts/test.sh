@@ -1,42 +1,98 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the sanitizer build of the unit tests,
-# the thread-sanitizer concurrency tests, the fuzz targets for a bounded time,
-# then the whole suite (window tests under a virtual X server when there is no
-# display), then builds, installs and removes the Debian package from build/.
-# VELMORA_TEST_QUICK=1 skips the sanitizer and fuzz runs.
+# Sets everything up and runs every test, in this order:
+#   the check that every outside command comes from the install list;
+#   the whole suite (unit and window tests) built with clang, AddressSanitizer and
+#   UndefinedBehaviorSanitizer in build-asan/, window tests under a virtual X server when there
+#   is no display;
+#   the concurrency tests under ThreadSanitizer in build-tsan/;
+#   each fuzz target for VELMORA_FUZZ_SECONDS (30) seconds in build-fuzz/;
+#   the programs and benchmarks in build/, and the Debian package check from it.
+# Every build treats warnings as errors. At the end it prints each step's wall time.
+# VELMORA_TEST_QUICK=1 skips the sanitizers and fuzzing: the whole suite runs in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/check-commands.sh
+export VELMORA_WERROR=ON
 
-scripts/build.sh build
+phases=()
+seconds=()
+passed=0
+failed=0
+report() {
+  echo "== wall time per step (load: $(uptime | sed 's/.*load average: //'))"
+  local i total=0
+  for i in "${!phases[@]}"; do
+    printf '%-26s %5d s\n' "${phases[$i]}" "${seconds[$i]}"
+    total=$((total + seconds[i]))
+  done
+  printf '%-26s %5d s\n' total "$total"
+}
+trap report EXIT
 
-if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
-  echo "== unit tests with AddressSanitizer + UndefinedBehaviorSanitizer"
-  VELMORA_BUILD_TARGET=tests_unit scripts/build.sh build-asan -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_UI=OFF \
-    -DVELMORA_BUILD_BENCH=OFF
-  (cd build-asan && ctest --output-on-failure -j"$(nproc)" -L unit)
+# step NAME COMMAND...: runs one step and records its wall time, also when it fails.
+step() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  phases+=("$name")
+  seconds+=($((SECONDS - start)))
+  return "$status"
+}
 
-  if grep -rqs 'LABELS.*concurrency' tests; then
-    echo "== concurrency tests with ThreadSanitizer"
-    VELMORA_BUILD_TARGET=tests_concurrency scripts/build.sh build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_UI=OFF \
-      -DVELMORA_BUILD_BENCH=OFF
-    (cd build-tsan && ctest --output-on-failure -j"$(nproc)" -L concurrency)
+# in_display COMMAND...: window tests need an X server; a virtual one when there is none.
+in_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  else
+    "$@"
   fi
+}
 
-  echo "== fuzz targets, ${VELMORA_FUZZ_SECONDS:-30} s each"
-  scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-30}"
-fi
+# run_ctest DIR [ctest args...]: runs CTest in DIR, window tests on a display, and adds its
+# counts to the closing line.
+run_ctest() {
+  local dir=$1 status=0
+  shift
+  in_display ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@" 2>&1 | tee "$dir/ctest.log" ||
+    status=$?
+  local counts
+  counts=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' \
+    "$dir/ctest.log")
+  if [ -n "$counts" ]; then
+    set -- $counts
+    failed=$((failed + $1))
+    passed=$((passed + $2 - $1))
+  fi
+  return "$status"
+}
 
-# Before the whole suite, so that its summary stays the run's last word.
-echo "== Debian package"
-scripts/package-check.sh build
-
-echo "== whole suite"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'cd build && ctest --output-on-failure -j2'
+
+step "install packages" scripts/install-deps.sh
+step "check commands" scripts/check-commands.sh
+
+if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
+  step "build asan" env CC=clang CXX=clang++ scripts/build.sh build-asan \
+    -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_BENCH=OFF
+  step "suite asan" run_ctest build-asan
+
+  if grep -rqs 'LABELS.*concurrency' tests; then
+    step "build tsan" env CC=clang CXX=clang++ VELMORA_BUILD_TARGET=tests_concurrency \
+      scripts/build.sh build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_UI=OFF \
+      -DVELMORA_BUILD_BENCH=OFF
+    step "suite tsan" run_ctest build-tsan -L concurrency
+  fi
+
+  step "fuzz" scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-30}"
+
+  # The shipped programs (with the modules they load) and the benchmarks; their tests ran above.
+  step "build" env VELMORA_BUILD_TARGET="velmora-node-manager velmora velmoraWebView \
+velmoraReleaseNotesView velmoraVideoPlayer benchmarks" scripts/build.sh build
 else
-  (cd build && ctest --output-on-failure -j2)
+  step "build" scripts/build.sh build
+  step "suite" run_ctest build
 fi
+
+step "package check" scripts/package-check.sh build
+echo "ctest: $passed passed, $failed failed"
