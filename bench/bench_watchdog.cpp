@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "benchFigures.h"
-#include "velmoraPc/watchdogRpc.h"
+#include "watchdog/watchdogRpc.h"
 #include "watchdogSimCore.h"
 
 namespace {
@@ -86,8 +86,8 @@ class CountingConn final : public pv4::NetConn {
     size_t& read_;
 };
 
-velmoraPc::Client_vmWatchdogRpc MakeClient(uint16_t port, const std::string& psk,
-                                           pv4::DialFunc dialer = {}) {
+watchdog::Client_vmWatchdogRpc MakeClient(uint16_t port, const std::string& psk,
+                                          pv4::DialFunc dialer = {}) {
     pv4::NewClientRequest req;
     req.RemoteAddr = "127.0.0.1:" + std::to_string(port);
     req.PskString = psk;
@@ -202,9 +202,9 @@ void BM_PlainTcpRoundTrip(benchmark::State& state) {
 void BM_WatchdogCall(benchmark::State& state) {
     Servers& s = GetServers();
     if (!s.startError.empty()) return state.SkipWithError(s.startError.c_str());
-    velmoraPc::Client_vmWatchdogRpc client = MakeClient(s.sim.Port(), s.sim.PskString());
+    watchdog::Client_vmWatchdogRpc client = MakeClient(s.sim.Port(), s.sim.PskString());
     for (auto _ : state) {
-        velmoraPc::WatchdogKeyResult r = client.GetVpnServerConnectKey();
+        watchdog::WatchdogKeyResult r = client.GetVpnServerConnectKey();
         if (r.Err) {
             state.SkipWithError(r.Err->Text().c_str());
             break;

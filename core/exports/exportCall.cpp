@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "velmoraPc/serverDb.h"
+#include "store/store.h"
 #include "zumLog/zumLog.h"
 
 namespace velmoraExports {
@@ -15,7 +15,7 @@ std::once_flag startOnce;  // the core's start: opening the node database
 void WaitForStart() {
     // call_once blocks every other caller until the first one has returned;
     // a start that throws leaves the flag unset, so the next call tries again.
-    std::call_once(startOnce, [] { velmoraPc::InitServerDb(); });
+    std::call_once(startOnce, [] { store::InitServerDb(); });
 }
 
 std::string ReportEntryFailure(const char* operation, const char* errorText) {

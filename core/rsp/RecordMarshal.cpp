@@ -2,7 +2,7 @@
 
 namespace rsp {
 
-void _zumRsp_Marshal_NodeModel(zumRspLib::Writer& w, const velmoraPc::NodeModel& node) {
+void _zumRsp_Marshal_NodeModel(zumRspLib::Writer& w, const store::NodeModel& node) {
     w.WriteStringUTF8(node.ManagerKey);
     w.WriteStringUTF8(node.NodeKey);
     w.WriteStringUTF8(node.NodeName);
@@ -14,8 +14,8 @@ void _zumRsp_Marshal_NodeModel(zumRspLib::Writer& w, const velmoraPc::NodeModel&
     w.WriteBool(node.IsSelected);
 }
 
-velmoraPc::NodeModel _zumRsp_Unmarshal_NodeModel(zumRspLib::Reader& r) {
-    velmoraPc::NodeModel node;
+store::NodeModel _zumRsp_Unmarshal_NodeModel(zumRspLib::Reader& r) {
+    store::NodeModel node;
     node.ManagerKey = r.ReadStringUTF8();
     node.NodeKey = r.ReadStringUTF8();
     node.NodeName = r.ReadStringUTF8();
@@ -69,13 +69,12 @@ void _zumRsp_Marshal_ReleseInfo(zumRspLib::Writer& w, const ReleseInfo& info) {
     w.WriteStringUTF8(info.ErrMsg);
 }
 
-void MarshalOptionalNodeModel(zumRspLib::Writer& w,
-                              const std::optional<velmoraPc::NodeModel>& node) {
+void MarshalOptionalNodeModel(zumRspLib::Writer& w, const std::optional<store::NodeModel>& node) {
     w.WriteBool(node.has_value());
     if (node) _zumRsp_Marshal_NodeModel(w, *node);
 }
 
-void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<velmoraPc::NodeModel>& nodes) {
+void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<store::NodeModel>& nodes) {
     w.WriteInt(static_cast<int64_t>(nodes.size()));
     for (const auto& node : nodes)
         _zumRsp_Marshal_NodeModel(w, node);
@@ -86,7 +85,7 @@ NodeModelListPacking::NodeModelListPacking(zumRspLib::Writer& w) : w_(w) {
     countAt_ = w_.Pos() - 8;
 }
 
-void NodeModelListPacking::Add(const velmoraPc::NodeModel& node) {
+void NodeModelListPacking::Add(const store::NodeModel& node) {
     _zumRsp_Marshal_NodeModel(w_, node);
     ++count_;
 }

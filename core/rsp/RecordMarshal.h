@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "rsp/BridgeRecords.h"
-#include "velmoraPc/nodeModel.h"
+#include "store/nodeModel.h"
 #include "zumRspLib/zumRspLib.h"
 
 namespace rsp {
 
-void _zumRsp_Marshal_NodeModel(zumRspLib::Writer& w, const velmoraPc::NodeModel& node);
+void _zumRsp_Marshal_NodeModel(zumRspLib::Writer& w, const store::NodeModel& node);
 void _zumRsp_Marshal_AddServerErrorInfo(zumRspLib::Writer& w, const AddServerErrorInfo& info);
 void _zumRsp_Marshal_RefereshInfo(zumRspLib::Writer& w, const RefereshInfo& info);
 void _zumRsp_Marshal_GetNodeInfo(zumRspLib::Writer& w, const GetNodeInfo& info);
@@ -20,13 +20,12 @@ void _zumRsp_Marshal_KeyInfo(zumRspLib::Writer& w, const KeyInfo& info);
 void _zumRsp_Marshal_ReleseInfo(zumRspLib::Writer& w, const ReleseInfo& info);
 
 // Throws zumErr::Error when the block ends before the record does.
-velmoraPc::NodeModel _zumRsp_Unmarshal_NodeModel(zumRspLib::Reader& r);
+store::NodeModel _zumRsp_Unmarshal_NodeModel(zumRspLib::Reader& r);
 
 // GetSelectedNode: a presence flag, then the record only when present.
-void MarshalOptionalNodeModel(zumRspLib::Writer& w,
-                              const std::optional<velmoraPc::NodeModel>& node);
+void MarshalOptionalNodeModel(zumRspLib::Writer& w, const std::optional<store::NodeModel>& node);
 // GetNodeList: the count, then the records in list order.
-void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<velmoraPc::NodeModel>& nodes);
+void MarshalNodeModelList(zumRspLib::Writer& w, const std::vector<store::NodeModel>& nodes);
 
 // The same bytes, packed while the nodes are read: the count goes first but is
 // known only at the end, so it is written as zero and set by Finish.
@@ -36,7 +35,7 @@ class NodeModelListPacking {
     NodeModelListPacking(const NodeModelListPacking&) = delete;
     NodeModelListPacking& operator=(const NodeModelListPacking&) = delete;
 
-    void Add(const velmoraPc::NodeModel& node);
+    void Add(const store::NodeModel& node);
     // Sets the count of the records added.
     void Finish();
     // Drops the records added: what is left is the empty list.

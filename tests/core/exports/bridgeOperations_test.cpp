@@ -7,8 +7,8 @@
 #include <string>
 
 #include "VelmoraBridge.h"
-#include "core/updateCheck/TestWorld.h"
-#include "core/updateCheck/TlsTestServer.h"
+#include "core/update/TestWorld.h"
+#include "core/update/TlsTestServer.h"
 #include "simNode.h"
 #include "support/TempDir.h"
 #include "velmora_settings.h"

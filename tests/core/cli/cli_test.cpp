@@ -1,0 +1,228 @@
+// The command-line client run as its own process, end to end against
+// watchdog simulators on loopback, with its own temporary home.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/exports/simNode.h"
+#include "support/TempDir.h"
+#include "velmora_settings.h"
+#include "zumFile/zumFile.h"
+
+extern char** environ;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+  protected:
+    // Runs velmora with the arguments, standard input from `input`.
+    CliRun Velmora(std::vector<std::string> args, const std::string& input = "") {
+        zumFile::MustWriteFile(home_ / "stdin", input);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 0, (home_ / "stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&io, 1, (home_ / "stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&io, 2, (home_ / "stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        args.insert(args.begin(), VELMORA_CLI);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + home_ / "data",
+                                        "XDG_CONFIG_HOME=" + home_ / "config",
+                                        "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        CliRun run;
+        int rc = posix_spawn(&pid, VELMORA_CLI, &io, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&io);
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << VELMORA_CLI;
+            return run;
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        run.out = zumFile::MustReadFile(home_ / "stdout");
+        run.err = zumFile::MustReadFile(home_ / "stderr");
+        return run;
+    }
+
+    nlohmann::json ListJson() {
+        CliRun list = Velmora({"list", "--json", "--server-keys"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        return nlohmann::json::parse(list.out);
+    }
+
+    TempDir home_;
+};
+
+TEST_F(Cli, AddListRefreshSwitchResetAndRemove) {
+    auto sim = StartSimOnRandomLoopback();
+    ASSERT_TRUE(sim);
+    const std::string serverKey = sim->ServerKeyText();
+
+    CliRun added = Velmora({"add", serverKey, "--name", "东京 🗼"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.out.find("东京 🗼"), std::string::npos) << added.out;
+    EXPECT_FALSE(sim->IsPublic());
+
+    CliRun table = Velmora({"list"});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("*  东京 🗼"), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find(sim->PskString()), std::string::npos) << "server key shown";
+    nlohmann::json nodes = ListJson();
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]["ManagerKey"], serverKey);
+    EXPECT_EQ(nodes[0]["NodeKey"], sim->ConnectKey());
+    EXPECT_EQ(nodes[0]["Public"], false);
+    EXPECT_EQ(nodes[0]["IsSelected"], true);
+    EXPECT_FALSE(nlohmann::json::parse(Velmora({"list", "--json"}).out)[0].contains("ManagerKey"));
+
+    // By name and by server key alike.
+    CliRun refreshed = Velmora({"refresh", "东京 🗼"});
+    EXPECT_EQ(refreshed.status, 0) << refreshed.err;
+    EXPECT_NE(refreshed.out.find("Status: Active"), std::string::npos) << refreshed.out;
+    EXPECT_EQ(ListJson()[0]["Active"], true);
+
+    CliRun toPublic = Velmora({"public", serverKey, "--yes"});
+    EXPECT_EQ(toPublic.status, 0) << toPublic.err;
+    EXPECT_EQ(toPublic.out, "Changed to public key\n");
+    EXPECT_TRUE(sim->IsPublic());
+    EXPECT_EQ(ListJson()[0]["Public"], true);
+
+    CliRun toPrivate = Velmora({"private", "东京 🗼", "--yes"});
+    EXPECT_EQ(toPrivate.status, 0) << toPrivate.err;
+    EXPECT_FALSE(sim->IsPublic());
+    EXPECT_EQ(ListJson()[0]["NodeKey"], sim->ConnectKey());
+
+    const std::string keyBefore = sim->ConnectKey();
+    CliRun reset = Velmora({"reset-key", "东京 🗼", "--yes"});
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    EXPECT_NE(sim->ConnectKey(), keyBefore);
+    EXPECT_EQ(reset.out, "Reset successfully\nVelmora Key: " + sim->ConnectKey() + "\n");
+
+    CliRun shared = Velmora({"share", "东京 🗼"});
+    EXPECT_EQ(shared.status, 0);
+    EXPECT_TRUE(shared.out.starts_with("Velmora Key: " + sim->ConnectKey() +
+                                       "\nHey, I created a VPN server. Yep. That\u2019s right."))
+        << shared.out;
+    EXPECT_TRUE(shared.out.ends_with("server.\nhttps://velmora.example/?n=yr8mtzfwee.Download\n") ||
+                shared.out.find("?n=yr8mtzfwee.Download\n") != std::string::npos)
+        << shared.out;
+
+    // Without --yes the answer decides; no answer keeps the node.
+    CliRun kept = Velmora({"remove", "东京 🗼"}, "n\n");
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_FALSE(sim->UninstallRequested());
+    EXPECT_EQ(ListJson().size(), 1u);
+
+    CliRun removed = Velmora({"remove", "东京 🗼"}, "yes\n");
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_NE(removed.out.find("Remove successfully"), std::string::npos);
+    EXPECT_TRUE(sim->UninstallRequested());
+    EXPECT_TRUE(ListJson().empty());
+}
+
+TEST_F(Cli, RefusalsExitWithOneAndTheCoreText) {
+    auto sim = StartSimOnRandomLoopback();
+    auto other = StartSimOnRandomLoopback();
+    ASSERT_TRUE(sim && other);
+    ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "one"}).status, 0);
+    ASSERT_EQ(Velmora({"add", other->ServerKeyText()}).status, 0);
+    auto named = [&](const std::string& name) {
+        for (const auto& node : ListJson())
+            if (node["NodeName"] == name) return node;
+        return nlohmann::json();
+    };
+    ASSERT_TRUE(named("one").is_object());
+    EXPECT_TRUE(named("Provider node 1").is_object());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"rename", "one", ""}, "Please enter a name easy for you to manage.\n"},
+        {{"rename", "one", "one"}, "This name already existed.\n"},
+        {{"select", "nobody"}, "No node is named \"nobody\".\n"},
+        {{"select", "vmnm://?ip=127.0.0.9&k=secret"}, "No node has that server key.\n"},
+        {{"add", sim->ServerKeyText()},
+         "This server is already used. Please add a new provider node.\n"},
+        {{"list", "--bogus"}, "velmora list: unknown option --bogus\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun run = Velmora(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+    }
+
+    EXPECT_EQ(Velmora({"select", "one"}).status, 0);
+    EXPECT_EQ(named("one")["IsSelected"], true);
+
+    // Only this computer forgets the node; its server is not contacted.
+    CliRun local = Velmora({"remove", "one", "--yes", "--local-only"});
+    EXPECT_EQ(local.status, 0) << local.err;
+    EXPECT_FALSE(sim->UninstallRequested());
+    EXPECT_EQ(ListJson().size(), 1u);
+}
+
+TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailure) {
+    auto sim = StartSimOnRandomLoopback();
+    ASSERT_TRUE(sim);
+    ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "slow"}).status, 0);
+    const std::string updated = ListJson()[0]["UpdateTime"];
+    sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
+    // Bounded by the watchdog call's own time-out.
+    CliRun refreshed = Velmora({"refresh", "slow"});
+    EXPECT_EQ(refreshed.status, 2) << refreshed.err;
+    EXPECT_NE(refreshed.err, "");
+    EXPECT_EQ(ListJson()[0]["UpdateTime"], updated);
+}
+
+TEST_F(Cli, HelpVersionAndInformationCommands) {
+    for (const char* command :
+         {"list", "add", "select", "rename", "refresh", "reset-key", "public", "private", "remove",
+          "share", "install-command", "links", "check-update"}) {
+        CliRun help = Velmora({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_TRUE(help.out.starts_with(std::string("usage: velmora ") + command)) << command;
+    }
+    CliRun overview = Velmora({"--help"});
+    EXPECT_EQ(overview.status, 0);
+    EXPECT_NE(overview.out.find("check-update"), std::string::npos);
+    EXPECT_EQ(Velmora({"frobnicate"}).status, 1);
+
+    CliRun version = Velmora({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "velmora " VELMORA_APP_VERSION "_" VELMORA_COMMIT_ID "\n");
+
+    CliRun install = Velmora({"install-command"});
+    EXPECT_EQ(install.status, 0);
+    EXPECT_TRUE(install.out.ends_with("/tmp/vmVpnServer installAll\n")) << install.out;
+
+    CliRun links = Velmora({"links"});
+    EXPECT_EQ(links.status, 0);
+    EXPECT_NE(links.out.find("Download:        https://"), std::string::npos) << links.out;
+
+    CliRun empty = Velmora({"list"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(Velmora({"list", "--json"}).out, "[]\n");
+}
+
+}  // namespace
