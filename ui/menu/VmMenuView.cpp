@@ -23,9 +23,9 @@
 #include "kit/VmViewExtensions.h"
 #include "menu/VmAddServerBtn.h"
 #include "menu/VmNodeCell.h"
-#include "node/VmNodeManagerView.h"
 #include "popups/VmPopupShow.h"
 #include "shell/VmHomeContainerView.h"
+#include "shell/VmScreens.h"
 
 namespace {
 
@@ -339,7 +339,7 @@ bool VmMenuView::shouldSelectRow(VmTableView*, int row) {
         return false;
     }
     if (VmHomeContainerView* container = homeContainer())
-        container->showView(new VmNodeManagerView);
+        container->showView(screenMakers().nodeScreen());
     nodeData_ = vmBridge::GetNodeList();
     tableView_->reloadData();
     // The list itself never holds a selection: each node's own flag marks it.

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "kit/VmDefaultButton.h"
+#include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmShared.h"
 #include "kit/VmStrings.h"
-#include "node/VmElidedLabel.h"
 #include "node/VmNodeManagerView.h"
 #include "node/VmNodeMixView.h"
 #include "popups/VmMessagePanels.h"

@@ -7,16 +7,16 @@
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
+#include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
 #include "kit/VmLabels.h"
+#include "kit/VmPasteView.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmRows.h"
 #include "kit/VmTextField.h"
 #include "kit/VmViewExtensions.h"
-#include "node/VmElidedLabel.h"
 #include "node/VmNodeMixView.h"
-#include "onboarding/VmPasteView.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include "shell/VmCoreWiring.h"
 
 #include "VelmoraBridge.h"
+#include "menu/MenuScreens.h"
+#include "node/NodeScreens.h"
+#include "onboarding/OnboardingScreens.h"
 #include "popups/VmPopupCore.h"
 #include "shell/VmShellCore.h"
 
@@ -12,8 +15,6 @@ QString fromUtf8(const std::string& text) {
 std::string toUtf8(const QString& text) {
     return text.toStdString();
 }
-
-}  // namespace
 
 void wireCoreCalls() {
     setShellCoreCalls(VmShellCoreCalls{
@@ -31,4 +32,13 @@ void wireCoreCalls() {
         .GetServerLicensesWebsiteUrl =
             [] { return fromUtf8(vmBridge::GetServerLicensesWebsiteUrl()); },
     });
+}
+
+}  // namespace
+
+void wireWindowLayer() {
+    wireCoreCalls();
+    registerOnboardingScreens();
+    registerMenuView();
+    registerNodeScreens();
 }

@@ -12,6 +12,7 @@
 #include "kit/VmNotifications.h"
 #include "kit/VmSpinnerView.h"
 #include "kit/VmTextField.h"
+#include "node/VmNodeManagerView.h"
 #include "onboarding/AddedSucceedView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/ThirdStepView.h"
@@ -121,8 +122,7 @@ class TestPasteStep : public QObject {
         QSignalSpy reloads(VmNotifications::shared(), &VmNotifications::UpdateNodeTables);
         click(outcome->confirmBtn());
         QVERIFY(world_.hudShown());
-        QTRY_COMPARE_WITH_TIMEOUT(world_.shownScreen()->objectName(),
-                                  QStringLiteral("PlaceholderNodeScreen"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<VmNodeManagerView>(), 30000);
         QTRY_VERIFY(!world_.hudShown());
         QCOMPARE(reloads.count(), 1);
         const std::optional<vmBridge::NodeModel> stored = vmBridge::GetSelectedNode();
@@ -169,8 +169,7 @@ class TestPasteStep : public QObject {
         click(privateItem);
         QCOMPARE(outcome->toggle()->selectedString(), QStringLiteral("Private"));
         click(outcome->confirmBtn());
-        QTRY_COMPARE_WITH_TIMEOUT(world_.shownScreen()->objectName(),
-                                  QStringLiteral("PlaceholderNodeScreen"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<VmNodeManagerView>(), 30000);
         QCOMPARE(reloads.count(), 1);
         const std::optional<vmBridge::NodeModel> stored = vmBridge::GetSelectedNode();
         QVERIFY(stored);

@@ -15,28 +15,26 @@
 #include "bridge/VelmoraBridge.h"
 #include "gallery/GalleryStart.h"
 #include "kit/VmButtons.h"
+#include "kit/VmPasteView.h"
 #include "kit/VmShared.h"
 #include "kit/VmTextField.h"
 #include "kit/VmViewExtensions.h"
-#include "menu/MenuScreens.h"
 #include "onboarding/AddedSucceedView.h"
 #include "onboarding/BeginningView.h"
 #include "onboarding/FirstStepView.h"
-#include "onboarding/OnboardingScreens.h"
 #include "onboarding/SecStepView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/ThirdStepView.h"
 #include "onboarding/VmPasteField.h"
-#include "onboarding/VmPasteView.h"
 #include "onboarding/VmPlayerView.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
 #include "popups/VmToggleBtnView.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
+#include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
-#include "shell/VmShellCore.h"
 
 namespace {
 
@@ -101,12 +99,7 @@ int main(int argc, char** argv) {
     const QString folder = galleryFolder("velmora-gallery-onboarding", argc, argv);
     if (folder.isEmpty()) return 1;
 
-    VmShellCoreCalls shell;
-    shell.CreatDb = [] { vmBridge::CreatDb(); };
-    shell.hasSelectedNode = [] { return false; };
-    setShellCoreCalls(shell);
-    registerOnboardingScreens();
-    registerMenuView();
+    wireWindowLayer();
     setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();

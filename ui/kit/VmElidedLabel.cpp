@@ -1,4 +1,4 @@
-#include "node/VmElidedLabel.h"
+#include "kit/VmElidedLabel.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "onboarding/VmDocumentLabel.h"
+#include "kit/VmDocumentLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

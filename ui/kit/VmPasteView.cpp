@@ -1,13 +1,13 @@
-#include "onboarding/VmPasteView.h"
+#include "kit/VmPasteView.h"
 
 #include <QAbstractButton>
 #include <cmath>
 
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
+#include "kit/VmDocumentLabel.h"
 #include "kit/VmShared.h"
 #include "kit/VmViewExtensions.h"
-#include "onboarding/VmDocumentLabel.h"
 
 VmPasteView::VmPasteView(const VmAttributedString& content, const VmInsets& insets, QWidget* parent)
     : QWidget(parent),
