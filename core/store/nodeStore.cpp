@@ -9,7 +9,9 @@
 namespace store {
 namespace {
 
-std::recursive_mutex recordMu;        // orders read-change-write sequences over records
+// The record lock (first in the lock order of coreLocks.h): orders
+// read-change-write sequences over whole records. Taken through LockNodeRecords.
+std::recursive_mutex recordMu;
 std::atomic<size_t> lastListSize{0};  // how many nodes SdbGetNodeList found last time
 
 // Runs change on the stored record under the record lock and writes it back.
@@ -36,7 +38,11 @@ zumErr::Err ScanStoredNodes(Visit&& visit) {
     req.K1 = std::string(k1ServerRecord);
     req.IsDescOrder = true;
     auto keep = [&](std::string_view, std::string_view value) { visit(value); };
-    return zumErr::PanicToError([&] { ServerDb().MustScanRange(req, keep); });
+    return zumErr::PanicToError([&] {
+        zumSqlite3::Db* db = ServerDb();
+        if (!db) throw zumErr::Error(std::string(kServerDbNotOpen));
+        db->MustScanRange(req, keep);
+    });
 }
 
 // After the scan, which holds the database. Neither key nor value is logged:
@@ -50,12 +56,14 @@ void ReportScan(const zumErr::Err& err, size_t skipped, const char* operation) {
 
 }  // namespace
 
-std::unique_lock<std::recursive_mutex> LockNodeRecords() {
-    return std::unique_lock(recordMu);
+RecordLock LockNodeRecords() {
+    return RecordLock(recordMu);
 }
 
 SdbNodeResp SdbGetNodeByKey(std::string_view managerKey) {
-    zumSqlite3::GetResp got = ServerDb().Get(k1ServerRecord, managerKey);
+    zumSqlite3::Db* db = ServerDb();
+    if (!db) return SdbNodeResp{{}, std::string(kServerDbNotOpen)};
+    zumSqlite3::GetResp got = db->Get(k1ServerRecord, managerKey);
     if (!got.Err.empty()) return SdbNodeResp{{}, got.Err};
     if (got.Value.empty()) return SdbNodeResp{{}, "[SdbGetNodeByKey] node not found"};
     NodeModel node;
@@ -109,11 +117,16 @@ std::string SdbSetServer(NodeModel node) {
     if (auto err = zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(node); })) {
         return err->Text();
     }
-    return ServerDb().Set(k1ServerRecord, node.ManagerKey, json);
+    if (DiskAlertDeferred()) return std::string(kNotWrittenAfterFailure);
+    zumSqlite3::Db* db = ServerDb();
+    if (!db) return std::string(kServerDbNotOpen);
+    return db->Set(k1ServerRecord, node.ManagerKey, json);
 }
 
 void SdbDeleteNode(std::string_view managerKey) {
-    showScriptAlertMsg(ServerDb().Delete(k1ServerRecord, managerKey));
+    if (DiskAlertDeferred()) return;
+    zumSqlite3::Db* db = ServerDb();
+    showScriptAlertMsg(db ? db->Delete(k1ServerRecord, managerKey) : std::string(kServerDbNotOpen));
 }
 
 void SdbUpdateTime(std::string_view managerKey, const std::string& timeText) {

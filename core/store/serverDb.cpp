@@ -21,7 +21,8 @@ namespace {
 constexpr mode_t kOwnerOnlyFolder = 0700;
 constexpr mode_t kOwnerOnlyFile = 0600;
 
-std::mutex openMu;  // serialises opening
+// The open lock (third in the lock order of coreLocks.h): serialises opening.
+std::mutex openMu;
 // Set once and never destroyed: background calls may still use the store
 // while the process ends.
 std::atomic<zumSqlite3::Db*> serverDb{nullptr};
@@ -72,27 +73,31 @@ std::string MustGetServerDbPath() {
 
 void InitServerDb() {
     if (serverDb.load(std::memory_order_acquire)) return;
-    std::lock_guard lock(openMu);
-    if (serverDb.load(std::memory_order_acquire)) return;
-    zumErr::Err err = zumErr::PanicToError([] {
-        std::string appData = zumFile::CleanPath(vmGetMacPath::MustGetAppSupportPath());
-        std::string path = MustGetServerDbPath();
-        MustPrepareOwnerOnlyFiles(appData, path);
-        zumSqlite3::NewDbRequest req;
-        req.FilePath = path;
-        req.UsingWALFull = true;
-        serverDb.store(zumSqlite3::MustNewDb(req).release(), std::memory_order_release);
-    });
+    zumErr::Err err;
+    {
+        CoreLock lock(openMu);
+        if (serverDb.load(std::memory_order_acquire)) return;
+        err = zumErr::PanicToError([] {
+            std::string appData = zumFile::CleanPath(vmGetMacPath::MustGetAppSupportPath());
+            std::string path = MustGetServerDbPath();
+            MustPrepareOwnerOnlyFiles(appData, path);
+            zumSqlite3::NewDbRequest req;
+            req.FilePath = path;
+            req.UsingWALFull = true;
+            serverDb.store(zumSqlite3::MustNewDb(req).release(), std::memory_order_release);
+        });
+    }
+    // Threads that waited for the lock try again and fail alike.
     if (err) showScriptAlertMsg(err->Text());
 }
 
-zumSqlite3::Db& ServerDb() {
+zumSqlite3::Db* ServerDb() {
     InitServerDb();
-    return *serverDb.load(std::memory_order_acquire);
+    return serverDb.load(std::memory_order_acquire);
 }
 
 void ResetServerDbForTest() {
-    std::lock_guard lock(openMu);
+    CoreLock lock(openMu);
     delete serverDb.exchange(nullptr);
 }
 

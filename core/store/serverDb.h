@@ -12,8 +12,12 @@ namespace store {
 inline constexpr std::string_view k1ServerRecord = "k1ServerRecord";
 inline constexpr std::string_view k1UserDefault = "k1UserDefault";
 
-// The open handle; opens it first when InitServerDb has not run yet.
-zumSqlite3::Db& ServerDb();
+// The open handle; opens it first when InitServerDb has not run yet. nullptr
+// only when it cannot be opened and the alert waits for this thread's locks.
+zumSqlite3::Db* ServerDb();
+
+// The error of a store operation made in that case.
+inline constexpr std::string_view kServerDbNotOpen = "[store] the node database is not open";
 
 std::string MustGetServerDbPath();
 

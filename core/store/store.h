@@ -11,17 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "store/coreLocks.h"
 #include "store/nodeModel.h"
 #include "zumSqlite3/zumSqlite3.h"
 
 namespace store {
 
-// Opens the database on the first call only. A failure shows the disk-storage
-// alert with the open error's text, which ends the process.
+// Opens the database on the first call only; a call made while another thread
+// opens it waits for that. A failure shows the disk-storage alert with the open
+// error's text, which ends the process.
 void InitServerDb();
 
 // The window layer registers a handler that shows the disk-storage alert's
 // message modally and returns once the user has closed it; nullptr unregisters.
+// It may wait for the window's main thread, so the core never calls it while
+// it holds a core lock (coreLocks.h).
 void SetDiskAlertHandler(void (*handler)(const char* message));
 
 // The time text of now, as node records keep it.
@@ -41,7 +45,7 @@ std::vector<NodeModel> SdbGetNodeList();
 // order, to `each`, decoded into one record reused for every node (valid only
 // during the call). `each` runs while the database is held: it must not log,
 // touch the store or throw (a throw counts as a failed scan). False when the
-// scan failed (the alert was shown, as SdbGetNodeList shows it): drop what
+// scan failed (the alert is shown, as SdbGetNodeList shows it): drop what
 // `each` received, the list is empty.
 bool SdbScanNodeList(const std::function<void(const NodeModel&)>& each);
 // An empty name becomes the next default name. Gives the write's error text.
@@ -56,10 +60,12 @@ void SdbUpdateStatus(std::string_view managerKey, bool active);
 void SdbUpdateConnetKey(std::string_view managerKey, const std::string& nodeKey);
 void SdbUpdatePublicStatus(std::string_view managerKey, bool isPublic);
 
-// Held across every read-change-write of whole records (the updates above
-// take it themselves), so that two such sequences never undo each other's
-// field. Recursive: a sequence may call another one.
-std::unique_lock<std::recursive_mutex> LockNodeRecords();
+// The record lock, first in the core's lock order (coreLocks.h). Held across
+// every read-change-write of whole records (the updates above take it
+// themselves), so that two such sequences never undo each other's field.
+// Recursive: a sequence may call another one.
+using RecordLock = CoreLock<std::recursive_mutex>;
+RecordLock LockNodeRecords();
 
 // "Provider node " + the counter UserServerIndex, which then grows by one.
 std::string SdbGetDefaultServerName();

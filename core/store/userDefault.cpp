@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kUserServerIndex = "UserServerIndex";
 
-std::mutex counterMu;  // orders read-change-write of UserServerIndex
+// The counter lock (second in the lock order of coreLocks.h): orders the
+// read-change-write of UserServerIndex.
+std::mutex counterMu;
 
 // A decimal integer with an optional sign; anything else counts as 0 and is reported.
 int64_t IndexOrZero(const std::string& text) {
@@ -31,23 +33,27 @@ int64_t IndexOrZero(const std::string& text) {
 }  // namespace
 
 zumSqlite3::GetResp ServerGetUserDefault(std::string_view key) {
-    zumSqlite3::GetResp got = ServerDb().Get(k1UserDefault, key);
+    zumSqlite3::GetResp got = ServerReadUserDefault(key);
     showScriptAlertMsg(got.Err);
     return got;
 }
 
 zumSqlite3::GetResp ServerReadUserDefault(std::string_view key) {
-    return ServerDb().Get(k1UserDefault, key);
+    zumSqlite3::Db* db = ServerDb();
+    if (!db) return zumSqlite3::GetResp{"", std::string(kServerDbNotOpen)};
+    return db->Get(k1UserDefault, key);
 }
 
 std::string ServerSetUserDefault(std::string_view key, std::string_view value) {
-    std::string err = ServerDb().Set(k1UserDefault, key, value);
+    if (DiskAlertDeferred()) return std::string(kNotWrittenAfterFailure);
+    zumSqlite3::Db* db = ServerDb();
+    std::string err = db ? db->Set(k1UserDefault, key, value) : std::string(kServerDbNotOpen);
     showScriptAlertMsg(err);
     return err;
 }
 
 std::string SdbGetDefaultServerName() {
-    std::lock_guard lock(counterMu);
+    CoreLock lock(counterMu);
     std::string stored = ServerGetUserDefault(kUserServerIndex).Value;
     const bool absent = stored.empty();
     const std::string index = absent ? std::string("1") : std::move(stored);

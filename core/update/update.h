@@ -7,21 +7,20 @@
 #include <string>
 #include <utility>
 
+#include "callTimeouts/callTimeouts.h"
 #include "rsp/BridgeRecords.h"
 #include "vm2Client/vm2Client.h"
 #include "zumErr/zumErr.h"
 
 namespace update {
 
-inline constexpr std::chrono::milliseconds kUpdateCheckTimeout = std::chrono::seconds(60);
-
 // Asks the website whether a newer version exists. The body is decoded whatever
 // the HTTP status; the Current... fields always describe this build.
 std::pair<vm2Client::CheckUpdateMacManageResp, zumErr::Err> CheckMacManageClientUpdate(
-    std::chrono::milliseconds timeout = kUpdateCheckTimeout);
+    std::chrono::milliseconds timeout = callTimeouts::UpdateCheck());
 
 // The answer, or empty answer fields with the error's text in ErrMsg.
-rsp::ReleseInfo CheckUpdate(std::chrono::milliseconds timeout = kUpdateCheckTimeout);
+rsp::ReleseInfo CheckUpdate(std::chrono::milliseconds timeout = callTimeouts::UpdateCheck());
 
 // Unpacks the archive below destDir and gives its top-level folder, cleaned;
 // empty on any failure (files already written stay).

@@ -27,8 +27,8 @@ struct GetVmServerConnectKeyResp {
 };
 
 struct ConnectKeyTimeouts {
-    std::chrono::milliseconds call = kWatchdogCallTimeout;
-    std::chrono::milliseconds portTest = kPortTestTimeout;
+    std::chrono::milliseconds call = callTimeouts::WatchdogCall();
+    std::chrono::milliseconds portTest = callTimeouts::PortTest();
 };
 
 GetVmServerConnectKeyResp AcquireConnectKey(std::string_view pastedText,

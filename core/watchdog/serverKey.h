@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "callTimeouts/callTimeouts.h"
 #include "watchdog/watchdogRpc.h"
 #include "zumErr/zumErr.h"
 
 namespace watchdog {
 
 inline constexpr std::string_view kWatchdogPort = "9080";
-inline constexpr std::chrono::milliseconds kWatchdogCallTimeout = std::chrono::seconds(30);
-inline constexpr std::chrono::milliseconds kPortTestTimeout = std::chrono::seconds(10);
 
 struct HostAndPsk {
     std::string Host;  // "1.2.3.4:9080" or "[2001:db8::1]:9080"
@@ -28,11 +27,12 @@ struct WatchDogClientResult {
 };
 // callTimeout bounds the dial and each whole call.
 WatchDogClientResult newWatchDogClientWithKey(
-    std::string_view serverKey, std::chrono::milliseconds callTimeout = kWatchdogCallTimeout);
+    std::string_view serverKey,
+    std::chrono::milliseconds callTimeout = callTimeouts::WatchdogCall());
 
 // Whether a TCP connection to host:port opens within the time-out; it is
 // closed at once.
 bool hostCanBeConnectTcp(const std::string& address,
-                         std::chrono::milliseconds timeout = kPortTestTimeout);
+                         std::chrono::milliseconds timeout = callTimeouts::PortTest());
 
 }  // namespace watchdog

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "zumFile/zumFile.h"
@@ -52,6 +54,21 @@ zumErr::Err WriteAll(int fd, std::string_view data, const std::string& path) {
         data.remove_prefix(size_t(n));
     }
     return std::nullopt;
+}
+
+// Temporaries of writers killed before their rename would pile up beside the
+// file. One younger than a minute may be another process's write under way.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string prefix = fs::path(path).filename().string() + ".tmp-";
+    const auto staleBefore = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (!entry.path().filename().string().starts_with(prefix)) continue;
+        if (!fs::is_regular_file(entry.symlink_status(ec)) || ec) continue;
+        const auto written = fs::last_write_time(entry.path(), ec);
+        if (!ec && written < staleBefore) fs::remove(entry.path(), ec);
+    }
 }
 
 zumErr::Err SyncDir(const std::string& dir) {
@@ -111,6 +128,7 @@ zumErr::Err WritePreferencesFile(const std::string& path, const TextMap& values)
     if (::fsync(fd.get()) != 0) return fail(PathError("fsync", tmp, errno));
     if (::close(fd.release()) != 0) return fail(PathError("close", tmp, errno));
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(PathError("rename", tmp, errno));
+    RemoveStaleTemporaries(dir, path);
     // The rename only lasts a crash once the folder entry is on disk too.
     return SyncDir(dir);
 }

@@ -26,8 +26,10 @@ struct CliRun {
 
 class Cli : public ::testing::Test {
   protected:
-    // Runs velmora with the arguments, standard input from `input`.
-    CliRun Velmora(std::vector<std::string> args, const std::string& input = "") {
+    // Runs velmora with the arguments, standard input from `input`, and the
+    // environment variables in `extraEnv` ("NAME=value") besides the home's.
+    CliRun Velmora(std::vector<std::string> args, const std::string& input = "",
+                   const std::vector<std::string>& extraEnv = {}) {
         zumFile::MustWriteFile(home_ / "stdin", input);
         posix_spawn_file_actions_t io;
         posix_spawn_file_actions_init(&io);
@@ -44,6 +46,7 @@ class Cli : public ::testing::Test {
         std::vector<std::string> env = {"XDG_DATA_HOME=" + home_ / "data",
                                         "XDG_CONFIG_HOME=" + home_ / "config",
                                         "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -188,8 +191,8 @@ TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailure) {
     ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "slow"}).status, 0);
     const std::string updated = ListJson()[0]["UpdateTime"];
     sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
-    // Bounded by the watchdog call's own time-out.
-    CliRun refreshed = Velmora({"refresh", "slow"});
+    // Bounded by the watchdog call's time-out, shortened from 30 s for the test.
+    CliRun refreshed = Velmora({"refresh", "slow"}, "", {"VELMORA_TEST_CALL_TIMEOUT_MS=1000"});
     EXPECT_EQ(refreshed.status, 2) << refreshed.err;
     EXPECT_NE(refreshed.err, "");
     EXPECT_EQ(ListJson()[0]["UpdateTime"], updated);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -14,6 +15,9 @@ class NodeOpsTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
+        // A silent watchdog times out in 2 s instead of 30; the simulator
+        // otherwise answers at once. Read by the first call of the process.
+        ::setenv("VELMORA_TEST_CALL_TIMEOUT_MS", "2000", 1);
         ip = loopback::StartOn9080(sim);
         ASSERT_FALSE(ip.empty());
         sim.SetConnectKey("key-1");

@@ -1,5 +1,6 @@
 // Runs a function in a forked child and collects its exit status and what it
-// wrote to standard error. The parent waits at most one minute.
+// wrote to standard error. The parent waits at most `bound` (one minute unless
+// given), then kills the child.
 #pragma once
 
 #include <poll.h>
@@ -18,7 +19,8 @@ struct ChildResult {
     std::string stderrText;
 };
 
-inline ChildResult RunInChild(const std::function<void()>& body) {
+inline ChildResult RunInChild(const std::function<void()>& body,
+                              std::chrono::milliseconds bound = std::chrono::minutes(1)) {
     ChildResult result;
     int fds[2];
     if (::pipe(fds) != 0) return result;
@@ -31,7 +33,7 @@ inline ChildResult RunInChild(const std::function<void()>& body) {
         std::_Exit(0);
     }
     ::close(fds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     bool timedOut = false;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -67,6 +67,36 @@ TEST(DiskAlert, TheRegisteredHandlerShowsTheMessageThenTheProcessExitsWith1) {
     EXPECT_EQ(child.stderrText, "handler:" + kSentence + "boom|");
 }
 
+// The window's handler may wait for the main thread, which may be waiting for
+// the record lock: the alert waits for the lock instead, and the failed
+// operation writes nothing more meanwhile.
+TEST_F(StoreTest, AFailureUnderALockIsShownWhenTheLastLockIsLetGoAndStopsTheWrites) {
+    ASSERT_EQ(store::SdbSetServer(Node("1.1.1.1")), "");
+    store::ResetServerDbForTest();
+    auto child = RunInChild([] {
+        store::SetDiskAlertHandler(HandlerWritingToStderr);
+        auto outer = store::LockNodeRecords();
+        {
+            auto inner = store::LockNodeRecords();
+            store::showScriptAlertMsg("first");
+            store::showScriptAlertMsg("second");
+        }
+        std::fprintf(stderr, "inner let go|%s|", store::SdbSetServer(Node("2.2.2.2")).c_str());
+        std::fprintf(stderr, "%s|", store::ServerSetUserDefault("UserAutoUpdatekey", "1").c_str());
+        store::SdbDeleteNode(Node("1.1.1.1").ManagerKey);
+        std::fprintf(stderr, "outer let go next|");
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    const std::string refused(store::kNotWrittenAfterFailure);
+    EXPECT_EQ(child.stderrText, "inner let go|" + refused + "|" + refused +
+                                    "|outer let go next|handler:" + kSentence + "first|");
+    const auto nodes = store::SdbGetNodeList();
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].ManagerKey, Node("1.1.1.1").ManagerKey);
+    EXPECT_EQ(store::ServerReadUserDefault("UserAutoUpdatekey").Value, "");
+}
+
 TEST_F(StoreTest, AFileThatIsNotADatabaseAlertsAtStartAndIsLeftAlone) {
     const std::string garbage(4096, 'x');
     zumFile::MustWriteFileWithMkdir(dbPath, garbage);

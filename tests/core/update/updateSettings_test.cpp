@@ -52,7 +52,7 @@ TEST_F(UpdateSettings, AutoUpdateFlagFollowsTheLastChange) {
     // It is kept in the store, not in the process.
     store::ResetServerDbForTest();
     EXPECT_TRUE(update::ServerNeedAutoUpdate());
-    EXPECT_EQ(store::ServerDb().Get(store::k1UserDefault, "UserAutoUpdatekey").Value, "1");
+    EXPECT_EQ(store::ServerDb()->Get(store::k1UserDefault, "UserAutoUpdatekey").Value, "1");
 }
 
 TEST_F(UpdateSettings, StoredTextsOtherThanZeroCountAsOn) {
@@ -62,7 +62,7 @@ TEST_F(UpdateSettings, StoredTextsOtherThanZeroCountAsOn) {
     } cases[] = {{"", false},  {"0", false},   {"1", true},
                  {"00", true}, {"true", true}, {" 0", true}};
     for (const auto& c : cases) {
-        ASSERT_EQ(store::ServerDb().Set(store::k1UserDefault, "UserAutoUpdatekey", c.stored), "");
+        ASSERT_EQ(store::ServerDb()->Set(store::k1UserDefault, "UserAutoUpdatekey", c.stored), "");
         EXPECT_EQ(update::ServerNeedAutoUpdate(), c.on) << '"' << c.stored << '"';
     }
 }
@@ -73,7 +73,7 @@ TEST_F(UpdateSettings, SkippedVersionIsNoLongerOffered) {
     EXPECT_FALSE(update::NeedUpdateForVersion("1.4"));
     EXPECT_TRUE(update::NeedUpdateForVersion("1.5"));
     EXPECT_TRUE(update::NeedUpdateForVersion("1.4 "));  // keys are exact bytes
-    EXPECT_EQ(store::ServerDb().Get(store::k1UserDefault, "1.4").Value, "1");
+    EXPECT_EQ(store::ServerDb()->Get(store::k1UserDefault, "1.4").Value, "1");
     // The skip list and the reminder flag do not touch each other.
     EXPECT_FALSE(update::ServerNeedAutoUpdate());
 }

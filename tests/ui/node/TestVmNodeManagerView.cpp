@@ -52,7 +52,12 @@ int expectedRowHeight(const QString& warningText) {
 class TestVmNodeManagerView : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { world.start(); }
+    void initTestCase() {
+        // Watchdog calls give up after 10 s instead of 30: a silent server is
+        // met twice below, and the slowest answer the tests hold back takes 5 s.
+        qputenv("VELMORA_TEST_CALL_TIMEOUT_MS", "10000");
+        world.start();
+    }
     void cleanup() { world.reset(); }
 
     void opensWithOneRefreshAndTheNodesTexts() {
@@ -401,7 +406,7 @@ class TestVmNodeManagerView : public QObject {
             QVERIFY(confirm);
             QTest::mouseClick(confirm->confirmBtn(), Qt::LeftButton);
             QVERIFY(world.hudShown());
-            // The watchdog call gives up after its 30-second time-out.
+            // The watchdog call gives up after its (shortened) time-out.
             QTRY_VERIFY_WITH_TIMEOUT(world.topPanel<VmNetWorkView>(), 60000);
             QCOMPARE(vmBridge::GetNodeList().size(), size_t(1));  // nothing deleted
             QVERIFY(!world.topPanel<VmNoticePopView>());

@@ -44,7 +44,12 @@ class PaintCounter : public QObject {
 class TestPasteStep : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { world_.start(); }
+    void initTestCase() {
+        // Watchdog calls give up after 10 s instead of 30; the slowest answer
+        // the tests hold back takes 6 s.
+        qputenv("VELMORA_TEST_CALL_TIMEOUT_MS", "10000");
+        world_.start();
+    }
     void cleanup() { world_.reset(); }
 
     void doneShowsTheCoresMessageUnderTheField_data() {
