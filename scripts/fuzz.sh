@@ -54,12 +54,9 @@ fi
 
 configure_and_build fuzz_targets
 
-# Files and kilobytes of a corpus folder.
+# Files and bytes of a corpus folder.
 corpus_size() {
-  local files kb
-  files=$(find "$1" -maxdepth 1 -type f | wc -l)
-  kb=$(du -sk "$1" | cut -f1)
-  echo "$files files, $kb KB"
+  echo "$(find "$1" -maxdepth 1 -type f | wc -l) files, $(cat "$1"/* 2>/dev/null | wc -c) bytes"
 }
 
 shopt -s nullglob
@@ -94,8 +91,10 @@ for target in build-fuzz/fuzz/fuzz_*; do
   echo "   $runs_done executions in $elapsed s ($rate exec/s)"
 
   if [ "$mode" = long ]; then
-    # Only inputs that add coverage to what the repository already holds go in.
-    "$target" -merge=1 -rss_limit_mb=2048 "$corpus" "$work" 2>"build-fuzz/fuzz_$name.merge.log" || {
+    # Only inputs that reach code the repository's corpus does not go in.
+    # Without hit counts as features the folder keeps a few hundred inputs
+    # instead of thousands; the counts are found again within seconds.
+    "$target" -merge=1 -use_counters=0 -rss_limit_mb=2048 "$corpus" "$work" 2>"build-fuzz/fuzz_$name.merge.log" || {
       tail -20 "build-fuzz/fuzz_$name.merge.log"
       exit 1
     }
