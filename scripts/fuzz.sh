@@ -79,16 +79,21 @@ for target in build-fuzz/fuzz/fuzz_*; do
 
   echo "-- fuzz_$name ($mode, ${seconds}s${runs:+ or $runs runs})"
   start=$SECONDS
-  if ! "$target" -max_total_time="$seconds" "${options[@]}" "$work" "$corpus" 2>"$log"; then
+  # CPU seconds too: on a shared machine the wall clock says more about the
+  # other programs than about the target.
+  TIMEFORMAT='%U %S'
+  if ! { time "$target" -max_total_time="$seconds" "${options[@]}" "$work" "$corpus" 2>"$log"; } \
+    2>"build-fuzz/fuzz_$name.cpu"; then
     tail -50 "$log"
     echo "fuzz_$name failed after $((SECONDS - start)) s; the input is in $artifacts" >&2
     exit 1
   fi
   elapsed=$((SECONDS - start))
+  cpu=$(awk '{ printf "%.0f", $1 + $2 }' "build-fuzz/fuzz_$name.cpu")
   grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true
   runs_done=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-  echo "   $runs_done executions in $elapsed s ($rate exec/s)"
+  echo "   $runs_done executions in $elapsed s ($rate exec/s), $cpu s of CPU"
 
   if [ "$mode" = long ]; then
     # Only inputs that reach code the repository's corpus does not go in.
