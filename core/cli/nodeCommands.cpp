@@ -5,16 +5,11 @@
 #include "cliCommand.h"
 #include "nodeListOutput.h"
 #include "nodeLookup.h"
+#include "sharedTexts.h"
 #include "terminal.h"
 
 namespace velmoraCli {
 namespace {
-
-// The tail of the share panel's text, after the key.
-constexpr const char* kShareInvitation =
-    "Hey, I created a VPN server. Yep. That\u2019s right. With my Velmora Key, you can unblock "
-    "firewalls/filters, and watch your favorite shows, movies, videos, and more. Now, click this "
-    "link below to connect my server.\n";
 
 int Refuse(const std::string& text) {
     std::cerr << text << "\n";
@@ -66,7 +61,7 @@ int Add(const Args& args) {
 
     std::optional<vmBridge::NodeModel> selected = vmBridge::GetSelectedNode();
     std::cout << "Added \"" << (selected ? selected->NodeName : node.NodeName) << "\" ("
-              << node.NodeIp << ", " << (node.Public ? "Public" : "Private")
+              << node.NodeIp << ", " << (node.Public ? vmTexts::kPublic : vmTexts::kPrivate)
               << "); it is now the selected node.\n";
     return kSuccess;
 }
@@ -91,7 +86,7 @@ int Rename(const Args& args) {
     return WithNode(args, [&](const vmBridge::NodeModel& node) {
         std::string message = vmBridge::RenameNode(node.ManagerKey, args.Positional[1]);
         if (!message.empty()) return Refuse(message);
-        std::cout << "Rename successfully\n";
+        std::cout << vmTexts::kRenamed << "\n";
         return int(kSuccess);
     });
 }
@@ -103,21 +98,21 @@ int Refresh(const Args& args) {
             Spinner spinner("Refreshing \"" + node.NodeName + "\"");
             info = vmBridge::RefreshVpnServer_NotAllowInMainThread(node.ManagerKey);
         }
-        if (info.success) std::cout << "Last refreshed at " << info.updateTime << "\n";
+        if (info.success) std::cout << vmTexts::kLastRefreshedAt << info.updateTime << "\n";
         if (!info.status) {
-            if (info.success) std::cout << "Status: Inactive\n";
+            if (info.success) std::cout << "Status: " << vmTexts::kInactive << "\n";
             return Fail(info.Msg, info.networkError);
         }
-        std::cout << "Status: Active\nPermission: " << (info.Public ? "Public" : "Private") << "\n";
+        std::cout << "Status: " << vmTexts::kActive << "\n"
+                  << (info.Public ? vmTexts::kPermissionPublic : vmTexts::kPermissionPrivate)
+                  << "\n";
         return int(kSuccess);
     });
 }
 
 int ResetKey(const Args& args) {
     return WithNode(args, [&](const vmBridge::NodeModel& node) {
-        if (!Confirmed(args,
-                       "Are you sure to reset the key? It means people who are using your server "
-                       "cannot use it anymore.")) {
+        if (!Confirmed(args, vmTexts::kConfirmResetKey)) {
             return Refuse("The key was not reset.");
         }
         vmBridge::KeyInfo info;
@@ -126,7 +121,8 @@ int ResetKey(const Args& args) {
             info = vmBridge::ResetVpnServerConnectKey(node.ManagerKey, node.Public);
         }
         if (info.networkError || !info.Msg.empty()) return Fail(info.Msg, info.networkError);
-        std::cout << "Reset successfully\nVelmora Key: " << info.Nodekey << "\n";
+        std::cout << vmTexts::kKeyReset << "\n"
+                  << vmTexts::kVelmoraKeyLabel << info.Nodekey << "\n";
         return int(kSuccess);
     });
 }
@@ -134,10 +130,7 @@ int ResetKey(const Args& args) {
 int ChangePermission(const Args& args, bool makePublic) {
     return WithNode(args, [&](const vmBridge::NodeModel& node) {
         const char* question =
-            makePublic ? "Are you sure to change it to public key? The key will be shown on our "
-                         "website."
-                       : "Are you sure to change it to private key? The key will be reset "
-                         "automatically.";
+            makePublic ? vmTexts::kConfirmMakePublic : vmTexts::kConfirmMakePrivate;
         if (!Confirmed(args, question)) return Refuse("The permission was not changed.");
         vmBridge::KeyInfo info;
         {
@@ -145,8 +138,8 @@ int ChangePermission(const Args& args, bool makePublic) {
             info = vmBridge::ChangePermission(node.ManagerKey, makePublic);
         }
         if (info.networkError || !info.Msg.empty()) return Fail(info.Msg, info.networkError);
-        std::cout << (makePublic ? "Changed to public key\n" : "Changed to private key\n");
-        if (!info.Nodekey.empty()) std::cout << "Velmora Key: " << info.Nodekey << "\n";
+        std::cout << (makePublic ? vmTexts::kChangedToPublic : vmTexts::kChangedToPrivate) << "\n";
+        if (!info.Nodekey.empty()) std::cout << vmTexts::kVelmoraKeyLabel << info.Nodekey << "\n";
         return int(kSuccess);
     });
 }
@@ -156,8 +149,7 @@ int Remove(const Args& args) {
         const bool localOnly = args.Has("--local-only");
         if (!Confirmed(args, localOnly ? "Are you sure to remove the node from this computer? The "
                                          "server software stays on the server."
-                                       : "Are you sure to remove the node? It means you cannot "
-                                         "manage your server anymore.")) {
+                                       : vmTexts::kConfirmRemove)) {
             return Refuse("The node was not removed.");
         }
         if (!localOnly) {
@@ -172,7 +164,7 @@ int Remove(const Args& args) {
             if (!info.Msg.empty()) std::cerr << info.Msg << "\n";
         }
         vmBridge::DeleteNodeByKeyAndAutoSelect(node.ManagerKey);
-        std::cout << "Remove successfully\n";
+        std::cout << vmTexts::kRemoved << "\n";
         if (auto selected = vmBridge::GetSelectedNode())
             std::cout << "Selected \"" << selected->NodeName << "\".\n";
         return int(kSuccess);
@@ -181,8 +173,8 @@ int Remove(const Args& args) {
 
 int Share(const Args& args) {
     return WithNode(args, [](const vmBridge::NodeModel& node) {
-        std::cout << "Velmora Key: " << node.NodeKey << "\n"
-                  << kShareInvitation << vmBridge::GetDownloadUrl() << "\n";
+        std::cout << vmTexts::kVelmoraKeyLabel << node.NodeKey << "\n"
+                  << vmTexts::kShareInvitation << vmBridge::GetDownloadUrl() << "\n";
         return int(kSuccess);
     });
 }

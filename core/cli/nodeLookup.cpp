@@ -1,5 +1,7 @@
 #include "nodeLookup.h"
 
+#include "sharedTexts.h"
+
 namespace velmoraCli {
 
 std::optional<vmBridge::NodeModel> FindNode(const std::string& nameOrServerKey) {
@@ -18,7 +20,7 @@ std::string NoSuchNodeText(const std::string& nameOrServerKey) {
 
 std::string NetworkFailureText(const std::string& coreText) {
     if (!coreText.empty()) return coreText;
-    return "Network error. Please check if your WLAN/Cellular is working.";
+    return vmTexts::kNetworkProblem;
 }
 
 }  // namespace velmoraCli
