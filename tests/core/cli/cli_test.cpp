@@ -1,67 +1,41 @@
 // The command-line client run as its own process, end to end against
 // watchdog simulators on loopback, with its own temporary home.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <signal.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/exports/simNode.h"
+#include "spawnedProgram.h"
 #include "support/TempDir.h"
 #include "velmora_settings.h"
-#include "zumFile/zumFile.h"
-
-extern char** environ;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = ProgramRun;
 
 class Cli : public ::testing::Test {
   protected:
+    std::vector<std::string> Argv(std::vector<std::string> args) const {
+        args.insert(args.begin(), VELMORA_CLI);
+        return args;
+    }
+
+    std::vector<std::string> Env() const {
+        return {"XDG_DATA_HOME=" + home_ / "data", "XDG_CONFIG_HOME=" + home_ / "config",
+                "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
+    }
+
     // Runs velmora with the arguments, standard input from `input`.
     CliRun Velmora(std::vector<std::string> args, const std::string& input = "") {
-        zumFile::MustWriteFile(home_ / "stdin", input);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 0, (home_ / "stdin").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&io, 1, (home_ / "stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&io, 2, (home_ / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        args.insert(args.begin(), VELMORA_CLI);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"XDG_DATA_HOME=" + home_ / "data",
-                                        "XDG_CONFIG_HOME=" + home_ / "config",
-                                        "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        CliRun run;
-        int rc = posix_spawn(&pid, VELMORA_CLI, &io, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&io);
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << VELMORA_CLI;
-            return run;
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        run.out = zumFile::MustReadFile(home_ / "stdout");
-        run.err = zumFile::MustReadFile(home_ / "stderr");
-        return run;
+        SpawnedProgram velmora(Argv(std::move(args)), Env(), home_.path(), input);
+        EXPECT_TRUE(velmora.Started()) << "cannot start " << VELMORA_CLI;
+        return velmora.Finish();
     }
 
     nlohmann::json ListJson() {
@@ -193,6 +167,27 @@ TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailure) {
     EXPECT_EQ(refreshed.status, 2) << refreshed.err;
     EXPECT_NE(refreshed.err, "");
     EXPECT_EQ(ListJson()[0]["UpdateTime"], updated);
+}
+
+TEST_F(Cli, CtrlCEndsAWaitForASilentServerAtOnceAndChangesNothing) {
+    auto sim = StartSimOnRandomLoopback();
+    ASSERT_TRUE(sim);
+    ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "silent"}).status, 0);
+    ASSERT_EQ(Velmora({"refresh", "silent"}).status, 0);
+    const nlohmann::json before = ListJson();
+    sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
+    sim->ClearRequests();
+
+    SpawnedProgram refresh(Argv({"refresh", "silent"}), Env(), home_.path());
+    ASSERT_TRUE(refresh.Started());
+    for (int i = 0; i < 1000 && sim->Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(sim->Requests().empty()) << "the refresh never reached the server";
+    ASSERT_EQ(::kill(refresh.Pid(), SIGINT), 0);
+    std::optional<int> status = refresh.WaitFor(std::chrono::seconds(1));
+    ASSERT_TRUE(status) << "still running 1 s after Ctrl-C";
+    EXPECT_EQ(*status, 128 + SIGINT);
+    EXPECT_EQ(ListJson(), before);
 }
 
 TEST_F(Cli, HelpVersionAndInformationCommands) {
