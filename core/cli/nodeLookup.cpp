@@ -1,6 +1,7 @@
 #include "nodeLookup.h"
 
 #include "sharedTexts.h"
+#include "zumFile/zumFile.h"
 
 namespace velmoraCli {
 
@@ -8,8 +9,9 @@ std::optional<vmBridge::NodeModel> FindNode(const std::string& nameOrServerKey) 
     std::vector<vmBridge::NodeModel> nodes = vmBridge::GetNodeList();
     for (const auto& node : nodes)
         if (node.NodeName == nameOrServerKey) return node;
+    // Names are taken as typed; a server key as the core stores it, without surrounding blanks.
     for (const auto& node : nodes)
-        if (node.ManagerKey == nameOrServerKey) return node;
+        if (node.ManagerKey == zumFile::TrimAsciiSpace(nameOrServerKey)) return node;
     return std::nullopt;
 }
 

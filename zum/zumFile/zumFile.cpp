@@ -123,6 +123,13 @@ bool IsInSlice(const std::vector<std::string>& list, std::string_view text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+std::string_view TrimAsciiSpace(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    size_t begin = text.find_first_not_of(kSpace);
+    if (begin == std::string_view::npos) return {};
+    return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
+}
+
 std::string CleanPath(std::string_view path) {
     if (path.empty()) return ".";
     bool rooted = path[0] == '/';

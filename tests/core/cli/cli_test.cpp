@@ -156,6 +156,22 @@ TEST_F(Cli, RefusalsExitWithOneAndTheCoreText) {
     EXPECT_EQ(ListJson().size(), 1u);
 }
 
+TEST_F(Cli, AServerKeyCopiedWithBlanksIsOneServerWithItsPlainKey) {
+    auto sim = StartSimOnRandomLoopback();
+    ASSERT_TRUE(sim);
+    const std::string serverKey = sim->ServerKeyText();
+    CliRun added = Velmora({"add", "  " + serverKey + "\n", "--name", "copied"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(ListJson()[0]["ManagerKey"], serverKey);
+
+    CliRun again = Velmora({"add", serverKey});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "This server is already used. Please add a new provider node.\n");
+    CliRun byKey = Velmora({"select", "\t" + serverKey + "\r\n"});
+    EXPECT_EQ(byKey.status, 0) << byKey.err;
+    EXPECT_EQ(ListJson().size(), 1u);
+}
+
 TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailure) {
     auto sim = StartSimOnRandomLoopback();
     ASSERT_TRUE(sim);

@@ -104,6 +104,18 @@ TEST(File, FullPathIsAbsoluteAndClean) {
     EXPECT_EQ(rel.substr(rel.size() - 2), "/y");
 }
 
+TEST(File, TrimAsciiSpaceTakesBlanksAndLineBreaksOffBothEndsOnly) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {"  vmnm://?ip=1.2.3.4&k=a b\r\n", "vmnm://?ip=1.2.3.4&k=a b"},
+        {"x", "x"},
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // a no-break space is not ASCII
+    };
+    for (const auto& [text, trimmed] : cases)
+        EXPECT_EQ(zumFile::TrimAsciiSpace(text), trimmed) << text;
+}
+
 TEST(File, IsInSliceComparesWholeTexts) {
     std::vector<std::string> list{"a", "bc"};
     EXPECT_TRUE(zumFile::IsInSlice(list, "bc"));
