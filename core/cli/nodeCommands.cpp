@@ -11,12 +11,12 @@
 namespace velmoraCli {
 namespace {
 
-int Refuse(const std::string& text) {
-    std::cerr << text << "\n";
+int Refuse(std::string_view text) {
+    std::cerr << ShownText(text) << "\n";
     return kRefused;
 }
 
-int Fail(const std::string& text, bool networkError) {
+int Fail(std::string_view text, bool networkError) {
     if (networkError) {
         std::cerr << NetworkFailureText(text) << "\n";
         return kNetworkFailure;
@@ -99,12 +99,12 @@ int Refresh(const Args& args) {
             info = vmBridge::RefreshVpnServer_NotAllowInMainThread(node.ManagerKey);
         }
         if (info.success) std::cout << vmTexts::kLastRefreshedAt << info.updateTime << "\n";
-        if (!info.status) {
-            if (info.success) std::cout << "Status: " << vmTexts::kInactive << "\n";
-            return Fail(info.Msg, info.networkError);
-        }
-        std::cout << "Status: " << vmTexts::kActive << "\n"
-                  << (info.Public ? vmTexts::kPermissionPublic : vmTexts::kPermissionPrivate)
+        // As the window shows it: a node that did not answer is inactive. Only a refresh with
+        // a definite outcome is stored, so after a network failure "list" still shows the
+        // state of the last one, as the window does when it opens the node.
+        std::cout << "Status: " << (info.status ? vmTexts::kActive : vmTexts::kInactive) << "\n";
+        if (!info.status) return Fail(info.Msg, info.networkError);
+        std::cout << (info.Public ? vmTexts::kPermissionPublic : vmTexts::kPermissionPrivate)
                   << "\n";
         return int(kSuccess);
     });
@@ -161,7 +161,7 @@ int Remove(const Args& args) {
             // Nothing is deleted when the server could not be reached; any
             // other failure of the uninstall still removes the node here.
             if (info.networkError) return Fail(info.Msg, true);
-            if (!info.Msg.empty()) std::cerr << info.Msg << "\n";
+            if (!info.Msg.empty()) std::cerr << ShownText(info.Msg) << "\n";
         }
         vmBridge::DeleteNodeByKeyAndAutoSelect(node.ManagerKey);
         std::cout << vmTexts::kRemoved << "\n";

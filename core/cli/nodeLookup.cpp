@@ -20,9 +20,13 @@ std::string NoSuchNodeText(const std::string& nameOrServerKey) {
     return "No node is named \"" + nameOrServerKey + "\".";
 }
 
-std::string NetworkFailureText(const std::string& coreText) {
-    if (!coreText.empty()) return coreText;
-    return vmTexts::kNetworkProblem;
+std::string ShownText(std::string_view coreText) {
+    return std::string(zumFile::TrimAsciiSpace(coreText));
+}
+
+std::string NetworkFailureText(std::string_view coreText) {
+    std::string shown = ShownText(coreText);
+    return shown.empty() ? vmTexts::kNetworkProblem : shown;
 }
 
 }  // namespace velmoraCli

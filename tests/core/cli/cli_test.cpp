@@ -10,42 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "cliFixture.h"
 #include "core/exports/simNode.h"
-#include "spawnedProgram.h"
-#include "support/TempDir.h"
 #include "velmora_settings.h"
 
 namespace {
-
-using CliRun = ProgramRun;
-
-class Cli : public ::testing::Test {
-  protected:
-    std::vector<std::string> Argv(std::vector<std::string> args) const {
-        args.insert(args.begin(), VELMORA_CLI);
-        return args;
-    }
-
-    std::vector<std::string> Env() const {
-        return {"XDG_DATA_HOME=" + home_ / "data", "XDG_CONFIG_HOME=" + home_ / "config",
-                "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
-    }
-
-    // Runs velmora with the arguments, standard input from `input`.
-    CliRun Velmora(std::vector<std::string> args, const std::string& input = "") {
-        SpawnedProgram velmora(Argv(std::move(args)), Env(), home_.path(), input);
-        EXPECT_TRUE(velmora.Started()) << "cannot start " << VELMORA_CLI;
-        return velmora.Finish();
-    }
-
-    nlohmann::json ListJson() {
-        CliRun list = Velmora({"list", "--json", "--server-keys"});
-        EXPECT_EQ(list.status, 0) << list.err;
-        return nlohmann::json::parse(list.out);
-    }
-
-    TempDir home_;
-};
 
 TEST_F(Cli, AddListRefreshSwitchResetAndRemove) {
     auto sim = StartSimOnRandomLoopback();
@@ -172,17 +141,25 @@ TEST_F(Cli, AServerKeyCopiedWithBlanksIsOneServerWithItsPlainKey) {
     EXPECT_EQ(ListJson().size(), 1u);
 }
 
-TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailure) {
+TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailureThatChangesNothingStored) {
     auto sim = StartSimOnRandomLoopback();
     ASSERT_TRUE(sim);
     ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "slow"}).status, 0);
-    const std::string updated = ListJson()[0]["UpdateTime"];
+    ASSERT_EQ(Velmora({"refresh", "slow"}).status, 0);
+    const nlohmann::json stored = ListJson();
+    ASSERT_EQ(stored[0]["Active"], true);
     sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
+
     // Bounded by the watchdog call's own time-out.
     CliRun refreshed = Velmora({"refresh", "slow"});
     EXPECT_EQ(refreshed.status, 2) << refreshed.err;
-    EXPECT_NE(refreshed.err, "");
-    EXPECT_EQ(ListJson()[0]["UpdateTime"], updated);
+    // As the window's status row shows it; the text has no blank in front.
+    EXPECT_EQ(refreshed.out, "Status: Inactive\n");
+    EXPECT_NE(refreshed.err.find("i/o timeout"), std::string::npos) << refreshed.err;
+    EXPECT_NE(refreshed.err.front(), ' ') << refreshed.err;
+    // A network failure says nothing about the node: the store, and so "list" and the
+    // window when it opens the node, keep the last refresh that reached it.
+    EXPECT_EQ(ListJson(), stored);
 }
 
 TEST_F(Cli, CtrlCEndsAWaitForASilentServerAtOnceAndChangesNothing) {
