@@ -31,6 +31,11 @@ bool Confirmed(const Args& args, const std::string& question) {
 
 int List(const Args& args) {
     std::vector<vmBridge::NodeModel> nodes = vmBridge::GetNodeList();
+    if (args.Has("--names")) {
+        for (const auto& node : nodes)
+            std::cout << node.NodeName << "\n";
+        return kSuccess;
+    }
     std::cout << (args.Has("--json") ? NodeJson(nodes, args.Has("--server-keys"))
                                      : NodeTable(nodes));
     return kSuccess;
@@ -186,13 +191,14 @@ const char* kNodeHelp = "NODE is a node's name or its server key text.";
 std::vector<Command> NodeCommands() {
     return {
         {"list",
-         "[--json [--server-keys]]",
+         "[--json [--server-keys] | --names]",
          "List the nodes; * marks the selected one.",
          "--json         print the records as JSON\n"
          "--server-keys  with --json: include each server key text (it holds the server's\n"
-         "               management key; keep it private)",
+         "               management key; keep it private)\n"
+         "--names        print only the names, one a line",
          {},
-         {"--json", "--server-keys"},
+         {"--json", "--server-keys", "--names"},
          0,
          0,
          List},
