@@ -24,6 +24,10 @@ int Fail(std::string_view text, bool networkError) {
     return Refuse(text);
 }
 
+// The paste check's code for a server whose port 9080 could not be reached at all. The window
+// shows its network panel then and never the code; velmora also says what to do.
+constexpr std::string_view kOpenPortCode = "s7kpg2suu3";
+
 // Confirmation of a request that cannot be undone, unless --yes was given.
 bool Confirmed(const Args& args, const std::string& question) {
     return args.Has("--yes") || Confirm(question);
@@ -47,6 +51,12 @@ int Add(const Args& args) {
     {
         Spinner spinner("Asking the server for its key");
         fetched = vmBridge::GetVmServerConnectKey(pasted);
+    }
+    if (fetched.networkError && fetched.ErrInfo == kOpenPortCode) {
+        std::cerr << vmTexts::kNetworkProblem
+                  << "\nPort 9080 of the server cannot be reached: if the server has a firewall, "
+                     "open TCP port 9080 there.\n";
+        return kNetworkFailure;
     }
     if (fetched.networkError || !fetched.ErrInfo.empty())
         return Fail(fetched.ErrInfo, fetched.networkError);

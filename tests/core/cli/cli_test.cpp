@@ -12,6 +12,7 @@
 
 #include "cliFixture.h"
 #include "core/exports/simNode.h"
+#include "core/watchdog/loopback.h"
 #include "velmora_settings.h"
 
 namespace {
@@ -160,6 +161,19 @@ TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailureThatChangesNothingStored) {
     // A network failure says nothing about the node: the store, and so "list" and the
     // window when it opens the node, keep the last refresh that reached it.
     EXPECT_EQ(ListJson(), stored);
+}
+
+TEST_F(Cli, AServerWhosePortCannotBeReachedIsANetworkFailureWithAHintNotACode) {
+    loopback::FilteredPort filtered;
+    ASSERT_FALSE(filtered.Ip().empty());
+    // Bounded by the watchdog call's and the port test's own time-outs.
+    CliRun added = Velmora({"add", "vmnm://?ip=" + filtered.Ip() + "&k=some-key"});
+    EXPECT_EQ(added.status, 2);
+    EXPECT_EQ(added.err,
+              "Network error. Please check if your WLAN/Cellular is working.\n"
+              "Port 9080 of the server cannot be reached: if the server has a firewall, open TCP "
+              "port 9080 there.\n");
+    EXPECT_EQ(Velmora({"list", "--names"}).out, "");
 }
 
 TEST_F(Cli, CtrlCEndsAWaitForASilentServerAtOnceAndChangesNothing) {
