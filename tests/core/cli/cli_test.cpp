@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -142,17 +143,28 @@ TEST_F(Cli, AServerKeyCopiedWithBlanksIsOneServerWithItsPlainKey) {
     EXPECT_EQ(ListJson().size(), 1u);
 }
 
-TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailureThatChangesNothingStored) {
-    auto sim = StartSimOnRandomLoopback();
-    ASSERT_TRUE(sim);
-    ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "slow"}).status, 0);
-    ASSERT_EQ(Velmora({"refresh", "slow"}).status, 0);
-    const nlohmann::json stored = ListJson();
-    ASSERT_EQ(stored[0]["Active"], true);
-    sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
+// A node "silent", refreshed once while its server answered, whose server now takes each
+// request and never answers.
+class SilentServer : public Cli {
+  protected:
+    void SetUp() override {
+        sim = StartSimOnRandomLoopback();
+        ASSERT_TRUE(sim);
+        ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "silent"}).status, 0);
+        ASSERT_EQ(Velmora({"refresh", "silent"}).status, 0);
+        stored = ListJson();
+        ASSERT_EQ(stored[0]["Active"], true);
+        sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
+        sim->ClearRequests();
+    }
 
+    std::unique_ptr<watchdogSim::WatchdogSimulator> sim;
+    nlohmann::json stored;  // the nodes as listed before the server fell silent
+};
+
+TEST_F(SilentServer, RefreshIsANetworkFailureThatChangesNothingStored) {
     // Bounded by the watchdog call's own time-out.
-    CliRun refreshed = Velmora({"refresh", "slow"});
+    CliRun refreshed = Velmora({"refresh", "silent"});
     EXPECT_EQ(refreshed.status, 2) << refreshed.err;
     // As the window's status row shows it; the text has no blank in front.
     EXPECT_EQ(refreshed.out, "Status: Inactive\n");
@@ -176,15 +188,7 @@ TEST_F(Cli, AServerWhosePortCannotBeReachedIsANetworkFailureWithAHintNotACode) {
     EXPECT_EQ(Velmora({"list", "--names"}).out, "");
 }
 
-TEST_F(Cli, CtrlCEndsAWaitForASilentServerAtOnceAndChangesNothing) {
-    auto sim = StartSimOnRandomLoopback();
-    ASSERT_TRUE(sim);
-    ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "silent"}).status, 0);
-    ASSERT_EQ(Velmora({"refresh", "silent"}).status, 0);
-    const nlohmann::json before = ListJson();
-    sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
-    sim->ClearRequests();
-
+TEST_F(SilentServer, CtrlCDuringRefreshEndsVelmoraAtOnceAndChangesNothing) {
     SpawnedProgram refresh(Argv({"refresh", "silent"}), Env(), home_.path());
     ASSERT_TRUE(refresh.Started());
     for (int i = 0; i < 1000 && sim->Requests().empty(); ++i)
@@ -194,7 +198,7 @@ TEST_F(Cli, CtrlCEndsAWaitForASilentServerAtOnceAndChangesNothing) {
     std::optional<int> status = refresh.WaitFor(std::chrono::seconds(1));
     ASSERT_TRUE(status) << "still running 1 s after Ctrl-C";
     EXPECT_EQ(*status, 128 + SIGINT);
-    EXPECT_EQ(ListJson(), before);
+    EXPECT_EQ(ListJson(), stored);
 }
 
 TEST_F(Cli, HelpVersionAndInformationCommands) {
