@@ -8,6 +8,7 @@
 #include "kit/VmImage.h"
 #include "kit/VmRoundedView.h"
 #include "popups/PopPanelParts.h"
+#include "sharedTexts.h"
 
 VmMessagePopView::VmMessagePopView(const QString& imageName, const QString& message,
                                    int panelHeight)
@@ -30,9 +31,7 @@ VmMessagePopView::VmMessagePopView(const QString& imageName, const QString& mess
 }
 
 VmNetWorkView::VmNetWorkView()
-    : VmMessagePopView(QStringLiteral("icon_wifi"),
-                       QStringLiteral("Network error. Please check if your WLAN/Cellular is "
-                                      "working."),
+    : VmMessagePopView(QStringLiteral("icon_wifi"), QString::fromUtf8(vmTexts::kNetworkProblem),
                        276) {}
 
 VmUpdateFail::VmUpdateFail()

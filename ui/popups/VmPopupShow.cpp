@@ -9,6 +9,7 @@
 #include "popups/VmPopupCore.h"
 #include "popups/VmRenamePopupView.h"
 #include "popups/VmShareView.h"
+#include "sharedTexts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ VmRenamePopupView* showRenamePopup(const QString& managerKey, const QString& nod
             input->showError(answer);
             return;
         }
-        showTip(QStringLiteral("Rename successfully"));
+        showTip(QString::fromUtf8(vmTexts::kRenamed));
         popup->removeSelf();
         if (completion) completion(newName);
     };
