@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "rsp/BridgeRecords.h"
+#include "BridgeRecords.h"
 #include "vm2Client/vm2Client.h"
 #include "zumErr/zumErr.h"
 
