@@ -22,6 +22,7 @@
 #include "onboarding/BeginningView.h"
 #include "popups/VmLicensesView.h"
 #include "ui/node/NodeUiWorld.h"
+#include "velmora_settings.h"
 
 using nodeUi::qs;
 
@@ -275,6 +276,16 @@ class TestVmMenuView : public QObject {
         QVERIFY(qobject_cast<BeginningView*>(world.shownScreen()));
         QVERIFY(world.hudShown());
         QTRY_VERIFY(!world.hudShown());
+    }
+
+    // As `velmora --version` prints it, drawn whole beside "Licenses" inside the column.
+    void versionLabelShowsTheVersionAndTheWholeCommitId() {
+        VmMenuView* menu = world.menu();
+        QLabel* label = menu->versionLabel();
+        QCOMPARE(label->text(), QStringLiteral("Version " VELMORA_VERSION "_" VELMORA_COMMIT_ID));
+        QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        QVERIFY(label->x() > menu->LicenseField()->geometry().right());
+        QVERIFY(label->geometry().right() < menu->width());
     }
 
     void versionAndLayout() {

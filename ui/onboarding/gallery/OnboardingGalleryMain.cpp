@@ -100,7 +100,6 @@ int main(int argc, char** argv) {
     if (folder.isEmpty()) return 1;
 
     wireWindowLayer();
-    setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();
