@@ -288,6 +288,22 @@ class TestVmMenuView : public QObject {
         QVERIFY(label->geometry().right() < menu->width());
     }
 
+    // At the largest window the column is taller than its content: one tone all the way down,
+    // crossed only by the two lines.
+    void columnIsOneToneAtTheLargestWindow() {
+        VmMenuView* menu = world.menu();
+        world.window()->resize(VmMainWindow::kMaximumSize);
+        QTRY_COMPARE(menu->height(), world.window()->centralWidget()->height());
+        QVERIFY(menu->height() > menu->contentView()->height());
+        const QImage picture = menu->grab().toImage();
+        const QList<int> lines{menu->titleSlider()->y(), menu->nodeSlider()->y()};
+        for (int y = 0; y < picture.height(); ++y) {
+            if (lines.contains(y)) continue;
+            QCOMPARE(picture.pixelColor(250, y), colorWithHexColorString("1A181D"));
+        }
+        world.window()->resize(VmMainWindow::kMinimumSize);
+    }
+
     void versionAndLayout() {
         VmMenuView* menu = world.menu();
         QCOMPARE(menu->versionLabel()->text(),
