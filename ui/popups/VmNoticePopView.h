@@ -1,4 +1,5 @@
-// A confirmation panel: title, text, "Cancel" and "Confirm".
+// A confirmation panel: title, text, "Cancel" and "Confirm". It takes the keyboard when shown;
+// Escape answers like "Cancel".
 #pragma once
 
 #include <functional>
@@ -23,6 +24,10 @@ class VmNoticePopView : public PopView {
     QLabel* contentLabel() const { return contentLabel_; }
     VmDefaultButton* cancelBtn() const { return cancelBtn_; }
     VmDefaultButton* confirmBtn() const { return confirmBtn_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     VmNoticePopView(const QString& title, const QString& content);

@@ -16,6 +16,10 @@ class VmUpdateFail;
 // Confirm closes the panel, then runs the action; a click outside closes it like Cancel.
 VmNoticePopView* showNoticePopup(const QString& title, const QString& content,
                                  std::function<void()> action);
+// A notice that asks for a decision: only its buttons close it (Escape = Cancel); a click
+// outside it changes nothing.
+VmNoticePopView* showDecisionPopup(const QString& title, const QString& content,
+                                   std::function<void()> action);
 // Renames the node with the server key on Confirm: on success shows "Rename successfully",
 // closes and calls the completion with the new name; otherwise shows the core's message under
 // the field and stays open.
