@@ -1,6 +1,5 @@
 #include "popups/VmNoticePopView.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "kit/VmColor.h"
@@ -24,7 +23,7 @@ VmNoticePopView::VmNoticePopView(const QString& title, const QString& content)
           makePanelLabel(content, defaultFontWithSize(15), Qt::white, Qt::AlignHCenter, bgView_)),
       cancelBtn_(makePanelButton(QStringLiteral("Cancel"), bgView_)),
       confirmBtn_(makePanelButton(QStringLiteral("Confirm"), bgView_)) {
-    setFocusPolicy(Qt::StrongFocus);
+    setClosesOnEscape(true);
     bgView_->setObjectName(QStringLiteral("bgView"));
     bgView_->setBackgroundColor(colorWithHexColorString(kPanelColor));
     bgView_->resize(340, 242);
@@ -42,18 +41,4 @@ VmNoticePopView::VmNoticePopView(const QString& title, const QString& content)
         if (confirmBlock) confirmBlock(this);
     });
     addSubview(bgView_);
-}
-
-void VmNoticePopView::showEvent(QShowEvent* event) {
-    PopView::showEvent(event);
-    // Keys typed while the question is open answer it, not the screen beneath.
-    setFocus(Qt::PopupFocusReason);
-}
-
-void VmNoticePopView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        removeSelf();
-        return;
-    }
-    PopView::keyPressEvent(event);
 }

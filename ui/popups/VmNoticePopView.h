@@ -25,10 +25,6 @@ class VmNoticePopView : public PopView {
     VmDefaultButton* cancelBtn() const { return cancelBtn_; }
     VmDefaultButton* confirmBtn() const { return confirmBtn_; }
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
   private:
     VmNoticePopView(const QString& title, const QString& content);
 

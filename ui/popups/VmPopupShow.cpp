@@ -77,6 +77,10 @@ VmUpdateFail* showUpdateFailPopup(QWidget* view) {
     return showOn(new VmUpdateFail(), view, false);
 }
 
+VmAlertSheetView* showAlertSheetPopup(const QString& message) {
+    return showOn(new VmAlertSheetView(message), mainContentView(), false);
+}
+
 VmLicensesView* showLicensesPopup() {
     QWidget* view = mainContentView();
     // Without a view the web engine is not worth starting.

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class VmAlertSheetView;
 class VmLicensesView;
 class VmNetWorkView;
 class VmNoticePopView;
@@ -29,6 +30,8 @@ VmShareView* showSharePopup(const QString& key);
 // On the view, or on the main content view when none is given.
 VmNetWorkView* showNetworkErrorPopup(QWidget* view = nullptr);
 VmUpdateFail* showUpdateFailPopup(QWidget* view);
+// The alert sheet on the main content view; only its "YES" closes it.
+VmAlertSheetView* showAlertSheetPopup(const QString& message);
 // The licences panel on the main content view.
 VmLicensesView* showLicensesPopup();
 // The shared busy overlay on the main content view.
