@@ -58,10 +58,11 @@ void removeNodeLocally(const std::string& managerKey, QPointer<VmNodeManagerView
 void offerLocalRemoval(const std::string& managerKey, QPointer<VmNodeManagerView> screen) {
     VmNetWorkView* panel = showNetworkErrorPopup();
     auto offer = [managerKey, screen] {
-        showNoticePopup(kNoticeTitle,
-                        QStringLiteral("The server cannot be reached. Remove it from this list "
-                                       "anyway? The server software stays on the server."),
-                        [managerKey, screen] { removeNodeLocally(managerKey, screen); });
+        // A decision: a stray click elsewhere must not silently drop the offer.
+        showDecisionPopup(kNoticeTitle,
+                          QStringLiteral("The server cannot be reached. Remove it from this list "
+                                         "anyway? The server software stays on the server."),
+                          [managerKey, screen] { removeNodeLocally(managerKey, screen); });
     };
     if (!panel) return;
     // Queued on the application: the panel itself is deleted right after it has left.
