@@ -11,17 +11,17 @@
 
 #include "VelmoraBridge.h"
 #include "benchFigures.h"
-#include "velmoraPc/nodeStore.h"
-#include "velmoraPc/serverDb.h"
+#include "store/serverDb.h"
+#include "store/store.h"
 
 namespace {
 
 constexpr int kNodes = 1000;
 
 // A node as the application stores it after onboarding.
-velmoraPc::NodeModel Node(int i) {
+store::NodeModel Node(int i) {
     std::string ip = "10.30." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-    velmoraPc::NodeModel n;
+    store::NodeModel n;
     n.ManagerKey = "vmnm://?ip=" + ip + "&k=" + std::string(43, 'K');
     n.NodeKey = "vmvpn://" + ip + ":443?k=" + std::string(64, 'n') + std::to_string(i);
     n.NodeName = "Provider node " + std::to_string(i + 1);
@@ -47,7 +47,7 @@ struct Store {
         dataHome = tmpl;
         ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
         for (int i = 0; i < kNodes; ++i) {
-            if (std::string err = velmoraPc::SdbSetServer(Node(i)); !err.empty()) {
+            if (std::string err = store::SdbSetServer(Node(i)); !err.empty()) {
                 error = err;
                 return;
             }
@@ -70,7 +70,7 @@ void BM_SdbGetNodeList(benchmark::State& state) {
     Store& s = GetStore();
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
     for (auto _ : state) {
-        std::vector<velmoraPc::NodeModel> nodes = velmoraPc::SdbGetNodeList();
+        std::vector<store::NodeModel> nodes = store::SdbGetNodeList();
         benchmark::DoNotOptimize(nodes.data());
     }
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "benchFigures.h"
-#include "velmoraPc/nodeStore.h"
-#include "velmoraPc/serverDb.h"
+#include "store/serverDb.h"
+#include "store/store.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ std::string Hex(std::string_view bytes) {
 }
 
 // A node as the application stores it after onboarding.
-velmoraPc::NodeModel Node(int i) {
+store::NodeModel Node(int i) {
     std::string ip = "10.20." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-    velmoraPc::NodeModel n;
+    store::NodeModel n;
     n.ManagerKey =
         "vmnm://?ip=" + ip + "&k=" + Hex(std::to_string(i * 7919)) + std::string(30, 'K');
     n.NodeKey = "vmvpn://" + ip + ":443?k=" + std::string(64, 'n') + std::to_string(i);
@@ -58,17 +58,17 @@ struct Store {
         }
         dataHome = tmpl;
         ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
-        velmoraPc::ResetServerDbForTest();
+        store::ResetServerDbForTest();
         for (int i = 0; i < kNodes; ++i) {
-            if (std::string err = velmoraPc::SdbSetServer(Node(i)); !err.empty()) {
+            if (std::string err = store::SdbSetServer(Node(i)); !err.empty()) {
                 error = err;
                 return;
             }
         }
-        dbPath = velmoraPc::MustGetServerDbPath();
+        dbPath = store::MustGetServerDbPath();
     }
     ~Store() {
-        velmoraPc::ResetServerDbForTest();
+        store::ResetServerDbForTest();
         std::error_code ignored;
         if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
     }
@@ -88,7 +88,7 @@ void BM_EngineQuery(benchmark::State& state) {
         return state.SkipWithError("the engine cannot open the node database");
     }
     const std::string sql =
-        "SELECT k,v FROM `zum_" + Hex(velmoraPc::k1ServerRecord) + "` ORDER BY k DESC";
+        "SELECT k,v FROM `zum_" + Hex(store::k1ServerRecord) + "` ORDER BY k DESC";
     size_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
@@ -116,7 +116,7 @@ void BM_SdbGetNodeList(benchmark::State& state) {
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
     size_t rows = 0;
     for (auto _ : state) {
-        std::vector<velmoraPc::NodeModel> nodes = velmoraPc::SdbGetNodeList();
+        std::vector<store::NodeModel> nodes = store::SdbGetNodeList();
         rows = nodes.size();
         benchmark::DoNotOptimize(nodes.data());
     }

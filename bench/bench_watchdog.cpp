@@ -12,8 +12,9 @@
 #include <thread>
 
 #include "benchFigures.h"
-#include "velmoraPc/watchdogRpc.h"
+#include "watchdog/watchdogRpc.h"
 #include "watchdogSimCore.h"
+#include "zumFile/uniqueFd.h"
 
 namespace {
 
@@ -21,19 +22,7 @@ namespace pv4 = zumRpcGoClientPv4;
 
 constexpr std::chrono::seconds kCallTimeout{30};
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using zumFile::UniqueFd;
 
 bool WriteAll(int fd, const std::string& data) {
     for (size_t sent = 0; sent < data.size();) {
@@ -86,8 +75,8 @@ class CountingConn final : public pv4::NetConn {
     size_t& read_;
 };
 
-velmoraPc::Client_vmWatchdogRpc MakeClient(uint16_t port, const std::string& psk,
-                                           pv4::DialFunc dialer = {}) {
+watchdog::Client_vmWatchdogRpc MakeClient(uint16_t port, const std::string& psk,
+                                          pv4::DialFunc dialer = {}) {
     pv4::NewClientRequest req;
     req.RemoteAddr = "127.0.0.1:" + std::to_string(port);
     req.PskString = psk;
@@ -145,14 +134,14 @@ class PlainAnswerServer {
         std::string answer(sizes_.answer, 'a');
         std::string request;
         while (!stopping_) {
-            Fd conn(::accept(listener_.Get(), nullptr, nullptr));
+            UniqueFd conn(::accept(listener_.Get(), nullptr, nullptr));
             if (conn.Get() < 0) continue;
             if (ReadCount(conn.Get(), request, sizes_.request)) WriteAll(conn.Get(), answer);
         }
     }
 
     CallSizes sizes_;
-    Fd listener_;
+    UniqueFd listener_;
     uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
@@ -188,7 +177,7 @@ void BM_PlainTcpRoundTrip(benchmark::State& state) {
     std::string answer;
     sockaddr_in to = Loopback(s.plain->Port());
     for (auto _ : state) {
-        Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
         if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
             !WriteAll(fd.Get(), request) || !ReadCount(fd.Get(), answer, s.sizes.answer)) {
             state.SkipWithError("the plain round trip failed");
@@ -202,9 +191,9 @@ void BM_PlainTcpRoundTrip(benchmark::State& state) {
 void BM_WatchdogCall(benchmark::State& state) {
     Servers& s = GetServers();
     if (!s.startError.empty()) return state.SkipWithError(s.startError.c_str());
-    velmoraPc::Client_vmWatchdogRpc client = MakeClient(s.sim.Port(), s.sim.PskString());
+    watchdog::Client_vmWatchdogRpc client = MakeClient(s.sim.Port(), s.sim.PskString());
     for (auto _ : state) {
-        velmoraPc::WatchdogKeyResult r = client.GetVpnServerConnectKey();
+        watchdog::WatchdogKeyResult r = client.GetVpnServerConnectKey();
         if (r.Err) {
             state.SkipWithError(r.Err->Text().c_str());
             break;

@@ -68,12 +68,12 @@ void WalkObject(zumJsonLib::Context& ctx) {
     }
 }
 
-}  // namespace
+bool operator==(const Record& a, const Record& b) {
+    return a.Name == b.Name && a.On == b.On && a.Count == b.Count;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-
-    // The copying and the borrowing string readers agree on every input.
+// Both string readers on one input: they agree on the bytes and on failing.
+void StringReadersAgree(std::string_view input) {
     std::string borrowed;
     Guarded(input, [&](zumJsonLib::Context& ctx) {
         borrowed = zumJsonLib::ReadJsonTmpString(ctx);
@@ -83,19 +83,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Guarded(input,
             [&](zumJsonLib::Context& ctx) { copied = "ok:" + zumJsonLib::ReadJsonString(ctx); });
     if (borrowed != copied) std::abort();
-    Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReadJsonBool(ctx); });
-    Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReaderSkipMapValue(ctx); });
-    Guarded(input, WalkObject);
+}
 
+// The record readers the node store and the update check use: both give the
+// same record or both fail, and what they read writes and reads back the same.
+void RecordReadersAgree(std::string_view input) {
     Record record;
+    bool read = true;
     try {
         zumJsonLib::MustUnmarshalFromString(input, record);
-        Record again;
-        zumJsonLib::MustUnmarshalFromString(zumJsonLib::MustMarshalToString(record), again);
-        if (again.Name != record.Name || again.On != record.On || again.Count != record.Count) {
-            std::abort();
-        }
     } catch (const zumErr::Error&) {
+        read = false;
+    }
+    Record fresh;
+    bool readNew = true;
+    try {
+        zumJsonLib::MustUnmarshalIntoNew(input, fresh);
+    } catch (const zumErr::Error&) {
+        readNew = false;
+    }
+    if (read != readNew || (read && !(record == fresh))) std::abort();
+    if (!read) return;
+    Record again;
+    zumJsonLib::MustUnmarshalFromString(zumJsonLib::MustMarshalToString(record), again);
+    if (!(again == record)) std::abort();
+}
+
+}  // namespace
+
+// Each reader gets the inputs a caller would hand it, chosen by the first
+// byte that is not white space: an input costs one failed read rather than one
+// per reader (a throw is dear under the sanitizers). Readers still meet
+// foreign bytes inside objects (WalkObject).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    size_t first = input.find_first_not_of(" \t\r\n");
+    switch (first == std::string_view::npos ? '\0' : input[first]) {
+        case '"':
+            StringReadersAgree(input);
+            break;
+        case 't':
+        case 'f':
+            Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReadJsonBool(ctx); });
+            break;
+        case 'n':
+            Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReadJsonBool(ctx); });
+            RecordReadersAgree(input);
+            break;
+        case '{':
+            Guarded(input, WalkObject);
+            RecordReadersAgree(input);
+            break;
+        default:
+            Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReaderSkipMapValue(ctx); });
+            RecordReadersAgree(input);
+            break;
     }
     return 0;
 }

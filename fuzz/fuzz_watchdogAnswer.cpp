@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "velmoraPc/watchdogAnswer.h"
+#include "watchdog/watchdogAnswer.h"
 #include "zumRpcGoClientPv4/zumRpcGoClientPv4.h"
 
 namespace {
 
 void DecodeBoth(std::string_view body) {
-    velmoraPc::WatchdogKeyResult key = velmoraPc::DecodeKeyAnswer(body);
+    watchdog::WatchdogKeyResult key = watchdog::DecodeKeyAnswer(body);
     if (key.Err && !key.ConnectKey.empty()) __builtin_trap();
-    velmoraPc::WatchdogPublicResult state = velmoraPc::DecodePublicStateAnswer(body);
+    watchdog::WatchdogPublicResult state = watchdog::DecodePublicStateAnswer(body);
     if (state.Err && state.IsPublic) __builtin_trap();
 }
 

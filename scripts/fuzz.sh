@@ -1,23 +1,112 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time:
-# scripts/fuzz.sh [SECONDS] [TARGET]
+# Builds the libFuzzer targets with clang (build-fuzz/) and runs each in turn.
+#   scripts/fuzz.sh [SECONDS] [TARGET]
+#       short run (CI): SECONDS per target (default 60); the repository's
+#       corpus is only read, new inputs stay in build-fuzz/corpus/.
+#   scripts/fuzz.sh --long SECONDS [--runs N] [TARGET]
+#       long run: until SECONDS or N executions per target, then the inputs
+#       that reach new coverage are merged into fuzz/corpus/<name>/.
+#   scripts/fuzz.sh --seeds
+#       remakes the generated seeds (fuzz/corpus/*/gen-*) with the project's code.
+# TARGET is fuzz_<name> or <name>. Each target reads fuzz/corpus/<name>/ and
+# fuzz/dict/<name>.dict; a crash stops the script and leaves the input in
+# build-fuzz/artifacts/<name>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
-only=${2:-}
-CC=clang CXX=clang++ VELMORA_BUILD_TARGET=fuzz_targets scripts/build.sh build-fuzz -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_UI=OFF \
-  -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
+
+usage() {
+  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+mode=short seconds=60 runs= only=
+case "${1:-}" in
+  --seeds)
+    [ $# -eq 1 ] || usage
+    mode=seeds ;;
+  --long)
+    [ $# -ge 2 ] || usage
+    mode=long seconds=$2
+    shift 2
+    if [ "${1:-}" = --runs ]; then
+      [ $# -ge 2 ] || usage
+      runs=$2
+      shift 2
+    fi
+    only=${1:-} ;;
+  -*) usage ;;
+  *)
+    seconds=${1:-60}
+    only=${2:-} ;;
+esac
+only=${only#fuzz_}
+
+configure_and_build() {
+  CC=clang CXX=clang++ VELMORA_BUILD_TARGET=$1 scripts/build.sh build-fuzz -DVELMORA_BUILD_FUZZ=ON \
+    -DVELMORA_BUILD_UI=OFF -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
+}
+
+if [ "$mode" = seeds ]; then
+  configure_and_build velmora-fuzz-seeds
+  build-fuzz/fuzz/seedgen/velmora-fuzz-seeds fuzz/corpus
+  exit 0
+fi
+
+configure_and_build fuzz_targets
+
+# Files and bytes of a corpus folder.
+corpus_size() {
+  echo "$(find "$1" -maxdepth 1 -type f | wc -l) files, $(cat "$1"/* 2>/dev/null | wc -c) bytes"
+}
+
 shopt -s nullglob
+found=0
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
+  name=${name#fuzz_}
   [ -n "$only" ] && [ "$name" != "$only" ] && continue
-  corpus="build-fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  seeds=()
-  [ -d "fuzz/seeds/${name#fuzz_}" ] && seeds=("fuzz/seeds/${name#fuzz_}")
-  echo "-- $name (${seconds}s)"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" \
-    2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
-  grep -E '^(Done|#[0-9]+ *DONE)' "build-fuzz/$name.log" | tail -1 || true
+  found=1
+  corpus=fuzz/corpus/$name
+  work=build-fuzz/corpus/$name
+  artifacts=build-fuzz/artifacts/$name/
+  log=build-fuzz/fuzz_$name.log
+  mkdir -p "$corpus" "$work" "$artifacts"
+  options=(-rss_limit_mb=2048 -artifact_prefix="$artifacts" -print_final_stats=1)
+  [ -f "fuzz/dict/$name.dict" ] && options+=(-dict="fuzz/dict/$name.dict")
+  [ -n "$runs" ] && options+=(-runs="$runs")
+  before=$(corpus_size "$corpus")
+
+  echo "-- fuzz_$name ($mode, ${seconds}s${runs:+ or $runs runs})"
+  start=$SECONDS
+  # CPU seconds too: on a shared machine the wall clock says more about the
+  # other programs than about the target.
+  TIMEFORMAT='%U %S'
+  if ! { time "$target" -max_total_time="$seconds" "${options[@]}" "$work" "$corpus" 2>"$log"; } \
+    2>"build-fuzz/fuzz_$name.cpu"; then
+    tail -50 "$log"
+    echo "fuzz_$name failed after $((SECONDS - start)) s; the input is in $artifacts" >&2
+    exit 1
+  fi
+  elapsed=$((SECONDS - start))
+  cpu=$(awk '{ printf "%.0f", $1 + $2 }' "build-fuzz/fuzz_$name.cpu")
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true
+  runs_done=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  echo "   $runs_done executions in $elapsed s ($rate exec/s), $cpu s of CPU"
+
+  if [ "$mode" = long ]; then
+    # Only inputs that reach code the repository's corpus does not go in.
+    # Without hit counts as features the folder keeps a few hundred inputs
+    # instead of thousands; the counts are found again within seconds.
+    "$target" -merge=1 -use_counters=0 -rss_limit_mb=2048 "$corpus" "$work" 2>"build-fuzz/fuzz_$name.merge.log" || {
+      tail -20 "build-fuzz/fuzz_$name.merge.log"
+      exit 1
+    }
+    echo "   fuzz/corpus/$name: $before before, $(corpus_size "$corpus") after"
+  fi
 done
+if [ "$found" = 0 ]; then
+  echo "no fuzz target named ${only:-any}" >&2
+  exit 1
+fi

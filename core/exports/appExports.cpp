@@ -2,11 +2,10 @@
 // command, region check, the application's own update, and the alert handler.
 #include "exports/exportCall.h"
 #include "exports/velmoraCoreExports.h"
+#include "guide/guide.h"
 #include "rsp/RecordMarshal.h"
-#include "velmoraPc/diskAlert.h"
-#include "velmoraPc/installCommand.h"
-#include "velmoraPc/regionCheck.h"
-#include "velmoraPc/updateCheck.h"
+#include "store/store.h"
+#include "update/update.h"
 #include "vm2Client/vm2Client.h"
 #include "zumRspLib/zumRspLib.h"
 
@@ -27,17 +26,17 @@ void CreatDb(void) {
 }
 
 void SetDiskAlertHandler(void (*handler)(const char* message)) {
-    velmoraPc::SetDiskAlertHandler(handler);
+    store::SetDiskAlertHandler(handler);
 }
 
 void GetInstallWatchdogShellCommand(uint8_t** data, int64_t* size) {
     ServeText("GetInstallWatchdogShellCommand", data, size,
-              [](Reader&) { return velmoraPc::GetInstallWatchdogShellCommand(); });
+              [](Reader&) { return guide::GetInstallWatchdogShellCommand(); });
 }
 
 void CheckTimeZoneValid(uint8_t** data, int64_t* size) {
     ServeFlag("CheckTimeZoneValid", data, size,
-              [](Reader&) { return velmoraPc::CheckTimeZoneValid(); });
+              [](Reader&) { return guide::CheckTimeZoneValid(); });
 }
 
 // Each link entry hands back the address its vm2Client function builds.
@@ -61,7 +60,7 @@ VELMORA_LINK_ENTRY(GetDownloadUrl)
 
 void CheckUpdate(uint8_t** data, int64_t* size) {
     Serve(
-        "CheckUpdate", data, size, [](Reader&) { return velmoraPc::CheckUpdate(); },
+        "CheckUpdate", data, size, [](Reader&) { return update::CheckUpdate(); },
         [](Writer& w, const rsp::ReleseInfo& info) { rsp::_zumRsp_Marshal_ReleseInfo(w, info); });
 }
 
@@ -69,10 +68,10 @@ void UnzipFileToPath(uint8_t** data, int64_t* size) {
     ServeText("UnzipFileToPath", data, size, [](Reader& r) {
         std::string zipPath = r.ReadStringUTF8();
         std::string destFolder = r.ReadStringUTF8();
-        return velmoraPc::UnzipFileToPath(zipPath, destFolder);
+        return update::UnzipFileToPath(zipPath, destFolder);
     });
 }
 
 void GetCommidId(uint8_t** data, int64_t* size) {
-    ServeText("GetCommidId", data, size, [](Reader&) { return velmoraPc::GetCommidId(); });
+    ServeText("GetCommidId", data, size, [](Reader&) { return update::GetCommidId(); });
 }

@@ -1,21 +1,15 @@
 #include "exports/exportCall.h"
 
-#include <mutex>
-
-#include "velmoraPc/serverDb.h"
+#include "store/store.h"
 #include "zumLog/zumLog.h"
 
 namespace velmoraExports {
-namespace {
-
-std::once_flag startOnce;  // the core's start: opening the node database
-
-}  // namespace
 
 void WaitForStart() {
-    // call_once blocks every other caller until the first one has returned;
-    // a start that throws leaves the flag unset, so the next call tries again.
-    std::call_once(startOnce, [] { velmoraPc::InitServerDb(); });
+    // InitServerDb opens once and makes concurrent callers wait for it. Not
+    // under a once-flag of its own: a failed open shows the alert, which may
+    // wait for the main thread, and the main thread may be a caller waiting here.
+    store::InitServerDb();
 }
 
 std::string ReportEntryFailure(const char* operation, const char* errorText) {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "rsp/BridgeRecords.h"
-#include "velmoraPc/nodeModel.h"
+#include "BridgeRecords.h"
+#include "store/nodeModel.h"
 #include "zumRspLib/zumRspLib.h"
 
 namespace velmoraExports {
@@ -46,12 +46,12 @@ inline std::string FailedResult(std::type_identity<std::string>, const std::stri
 inline Message FailedResult(std::type_identity<Message>, const std::string& text) {
     return {text};
 }
-inline std::optional<velmoraPc::NodeModel> FailedResult(
-    std::type_identity<std::optional<velmoraPc::NodeModel>>, const std::string&) {
+inline std::optional<store::NodeModel> FailedResult(
+    std::type_identity<std::optional<store::NodeModel>>, const std::string&) {
     return std::nullopt;
 }
-inline std::vector<velmoraPc::NodeModel> FailedResult(
-    std::type_identity<std::vector<velmoraPc::NodeModel>>, const std::string&) {
+inline std::vector<store::NodeModel> FailedResult(std::type_identity<std::vector<store::NodeModel>>,
+                                                  const std::string&) {
     return {};
 }
 inline rsp::AddServerErrorInfo FailedResult(std::type_identity<rsp::AddServerErrorInfo>,

@@ -4,10 +4,9 @@
 
 #include "exports/exportCall.h"
 #include "exports/velmoraCoreExports.h"
+#include "nodeOps/nodeOps.h"
 #include "rsp/RecordMarshal.h"
-#include "velmoraPc/getVmServerConnectKey.h"
-#include "velmoraPc/nodeOperations.h"
-#include "velmoraPc/nodeServerOperations.h"
+#include "watchdog/watchdog.h"
 #include "zumRspLib/zumRspLib.h"
 
 using velmoraExports::Serve;
@@ -30,7 +29,7 @@ void WriteKeyInfo(Writer& w, const rsp::KeyInfo& info) {
 void AddServer(uint8_t** data, int64_t* size) {
     Serve(
         "AddServer", data, size,
-        [](Reader& r) { return velmora::AddServer(rsp::_zumRsp_Unmarshal_NodeModel(r)); },
+        [](Reader& r) { return nodeOps::AddServer(rsp::_zumRsp_Unmarshal_NodeModel(r)); },
         [](Writer& w, const rsp::AddServerErrorInfo& info) {
             rsp::_zumRsp_Marshal_AddServerErrorInfo(w, info);
         });
@@ -40,46 +39,46 @@ void RenameNode(uint8_t** data, int64_t* size) {
     ServeMessage("RenameNode", data, size, [](Reader& r) {
         std::string serverKey = r.ReadStringUTF8();
         std::string newName = r.ReadStringUTF8();
-        return velmora::RenameNode(serverKey, newName);
+        return nodeOps::RenameNode(serverKey, newName);
     });
 }
 
 void SelectNode(uint8_t** data, int64_t* size) {
     ServeMessage("SelectNode", data, size,
-                 [](Reader& r) { return velmora::SelectNode(r.ReadStringUTF8()); });
+                 [](Reader& r) { return nodeOps::SelectNode(r.ReadStringUTF8()); });
 }
 
 void GetSelectedNode(uint8_t** data, int64_t* size) {
     Serve(
-        "GetSelectedNode", data, size, [](Reader&) { return velmora::GetSelectedNode(); },
-        [](Writer& w, const std::optional<velmoraPc::NodeModel>& node) {
+        "GetSelectedNode", data, size, [](Reader&) { return nodeOps::GetSelectedNode(); },
+        [](Writer& w, const std::optional<store::NodeModel>& node) {
             rsp::MarshalOptionalNodeModel(w, node);
         });
 }
 
 void DeleteNodeByKeyAndAutoSelect(uint8_t** data, int64_t* size) {
     ServeNothing("DeleteNodeByKeyAndAutoSelect", data, size,
-                 [](Reader& r) { velmora::DeleteNodeByKeyAndAutoSelect(r.ReadStringUTF8()); });
+                 [](Reader& r) { nodeOps::DeleteNodeByKeyAndAutoSelect(r.ReadStringUTF8()); });
 }
 
 void GetNodeList(uint8_t** data, int64_t* size) {
     // Each node is packed as it is decoded, so the core never builds (and
     // frees) a list of its own.
-    ServePacked<std::vector<velmoraPc::NodeModel>>(
+    ServePacked<std::vector<store::NodeModel>>(
         "GetNodeList", data, size,
         [](Writer& w) {
             // The list changes rarely: the last block's size is a good first
             // size, so the block does not grow by doubling through its pages.
             w.Reserve(lastNodeListBytes.load(std::memory_order_relaxed));
             rsp::NodeModelListPacking list(w);
-            if (velmora::ScanNodeList([&](const velmoraPc::NodeModel& n) { list.Add(n); })) {
+            if (nodeOps::ScanNodeList([&](const store::NodeModel& n) { list.Add(n); })) {
                 list.Finish();
             } else {
                 list.Drop();
             }
             lastNodeListBytes.store(w.Pos(), std::memory_order_relaxed);
         },
-        [](Writer& w, const std::vector<velmoraPc::NodeModel>& nodes) {
+        [](Writer& w, const std::vector<store::NodeModel>& nodes) {
             rsp::MarshalNodeModelList(w, nodes);
         });
 }
@@ -88,7 +87,7 @@ void RefreshVpnServer_NotAllowInMainThread(uint8_t** data, int64_t* size) {
     Serve(
         "RefreshVpnServer_NotAllowInMainThread", data, size,
         [](Reader& r) {
-            return velmora::RefreshVpnServer_NotAllowInMainThread(r.ReadStringUTF8());
+            return nodeOps::RefreshVpnServer_NotAllowInMainThread(r.ReadStringUTF8());
         },
         [](Writer& w, const rsp::RefereshInfo& info) {
             rsp::_zumRsp_Marshal_RefereshInfo(w, info);
@@ -98,7 +97,7 @@ void RefreshVpnServer_NotAllowInMainThread(uint8_t** data, int64_t* size) {
 void GetVmServerConnectKey(uint8_t** data, int64_t* size) {
     Serve(
         "GetVmServerConnectKey", data, size,
-        [](Reader& r) { return velmoraPc::GetVmServerConnectKey(r.ReadStringUTF8()); },
+        [](Reader& r) { return watchdog::GetVmServerConnectKey(r.ReadStringUTF8()); },
         [](Writer& w, const rsp::GetNodeInfo& info) { rsp::_zumRsp_Marshal_GetNodeInfo(w, info); });
 }
 
@@ -108,7 +107,7 @@ void ChangePermission(uint8_t** data, int64_t* size) {
         [](Reader& r) {
             std::string serverKey = r.ReadStringUTF8();
             bool makePublic = r.ReadBool();
-            return velmora::ChangePermission(serverKey, makePublic);
+            return nodeOps::ChangePermission(serverKey, makePublic);
         },
         WriteKeyInfo);
 }
@@ -116,7 +115,7 @@ void ChangePermission(uint8_t** data, int64_t* size) {
 void UninstallVpnServerAndSelf(uint8_t** data, int64_t* size) {
     Serve(
         "UninstallVpnServerAndSelf", data, size,
-        [](Reader& r) { return velmora::UninstallVpnServerAndSelf(r.ReadStringUTF8()); },
+        [](Reader& r) { return nodeOps::UninstallVpnServerAndSelf(r.ReadStringUTF8()); },
         WriteKeyInfo);
 }
 
@@ -126,7 +125,7 @@ void ResetVpnServerConnectKey(uint8_t** data, int64_t* size) {
         [](Reader& r) {
             std::string serverKey = r.ReadStringUTF8();
             bool isPublic = r.ReadBool();
-            return velmora::ResetVpnServerConnectKey(serverKey, isPublic);
+            return nodeOps::ResetVpnServerConnectKey(serverKey, isPublic);
         },
         WriteKeyInfo);
 }

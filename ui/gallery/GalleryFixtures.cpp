@@ -2,17 +2,15 @@
 
 #include <QUrl>
 
-#include "bridge/VelmoraBridge.h"
 #include "popups/VmPopupCore.h"
 #include "shell/VmShellCore.h"
 
 void installFixtureCore(bool hasSelectedNode) {
-    VmShellCoreCalls shell;
-    shell.CreatDb = [] { vmBridge::CreatDb(); };
+    VmShellCoreCalls shell = shellCoreCalls();
     shell.hasSelectedNode = [hasSelectedNode] { return hasSelectedNode; };
     setShellCoreCalls(shell);
 
-    VmPopupCoreCalls popups;
+    VmPopupCoreCalls popups = popupCoreCalls();
     popups.RenameNode = [](const QString&, const QString&) {
         return QStringLiteral("The name already exists. Please choose another one.");
     };

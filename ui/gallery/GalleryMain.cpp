@@ -15,9 +15,6 @@
 #include "bridge/VelmoraBridge.h"
 #include "gallery/GalleryStart.h"
 #include "kit/VmShared.h"
-#include "menu/MenuScreens.h"
-#include "node/NodeScreens.h"
-#include "onboarding/OnboardingScreens.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
 #include "popups/VmInputingErrorView.h"
@@ -29,9 +26,9 @@
 #include "popups/VmShareView.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
+#include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
-#include "shell/VmScreens.h"
 
 namespace {
 
@@ -86,11 +83,8 @@ int main(int argc, char** argv) {
     if (folder.isEmpty()) return 1;
     Gallery gallery(folder);
 
+    wireWindowLayer();
     installFixtureCore(false);
-    registerOnboardingScreens();
-    registerMenuView();
-    setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
-    registerNodeScreens();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();

@@ -1,11 +1,11 @@
 #include "menu/VmNodeCell.h"
 
 #include "kit/VmColor.h"
+#include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmViewExtensions.h"
 #include "menu/VmTableView.h"
-#include "node/VmElidedLabel.h"
 
 const QString& VmNodeCell::identifier() {
     static const QString name = QStringLiteral("VmNodeCell");

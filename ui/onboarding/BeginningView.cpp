@@ -7,6 +7,7 @@
 #include "bridge/VelmoraBridge.h"
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
+#include "kit/VmDocumentLabel.h"
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
 #include "kit/VmLabels.h"
@@ -15,7 +16,6 @@
 #include "kit/VmViewExtensions.h"
 #include "onboarding/OnboardingLayout.h"
 #include "onboarding/StepProcessView.h"
-#include "onboarding/VmDocumentLabel.h"
 #include "shell/VmHomeContainerView.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "kit/VmDefaultButton.h"
 #include "kit/VmFont.h"
 #include "kit/VmLabels.h"
+#include "kit/VmPasteView.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmRows.h"
 #include "kit/VmViewExtensions.h"
 #include "onboarding/StepProcessView.h"
-#include "onboarding/VmPasteView.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
 #include "shell/VmCoreWiring.h"
 
 #include "VelmoraBridge.h"
+#include "kit/VmShared.h"
+#include "menu/MenuScreens.h"
+#include "node/NodeScreens.h"
+#include "onboarding/OnboardingScreens.h"
 #include "popups/VmPopupCore.h"
 #include "shell/VmShellCore.h"
 
@@ -12,8 +16,6 @@ QString fromUtf8(const std::string& text) {
 std::string toUtf8(const QString& text) {
     return text.toStdString();
 }
-
-}  // namespace
 
 void wireCoreCalls() {
     setShellCoreCalls(VmShellCoreCalls{
@@ -31,4 +33,15 @@ void wireCoreCalls() {
         .GetServerLicensesWebsiteUrl =
             [] { return fromUtf8(vmBridge::GetServerLicensesWebsiteUrl()); },
     });
+    // The side menu's version label joins the version and this commit id.
+    setCommitIdSource([] { return fromUtf8(vmBridge::GetCommidId()); });
+}
+
+}  // namespace
+
+void wireWindowLayer() {
+    wireCoreCalls();
+    registerOnboardingScreens();
+    registerMenuView();
+    registerNodeScreens();
 }

@@ -1,5 +1,9 @@
-// The one place where the window layer's core hooks are connected to the bridge.
+// The one place where the window layer is connected to the core and its screens are handed to
+// the shell. The program, the gallery programs and the window tests all start from it, so that
+// what they show is what the program shows.
 #pragma once
 
-// Fills the shell's and the panels' core hooks; call once before the launch sequence.
-void wireCoreCalls();
+// Fills the shell's, the panels' and the kit's core hooks (the commit id) from the bridge and
+// registers the start screen, the side menu and the node screen; call once before the launch
+// sequence.
+void wireWindowLayer();

@@ -3,10 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "menu/MenuScreens.h"
 #include "menu/VmMenuView.h"
-#include "node/NodeScreens.h"
-#include "onboarding/OnboardingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
@@ -36,16 +33,13 @@ int main(int argc, char** argv) {
     if (instance.activateRunningInstance()) return 0;
     if (!instance.listen()) qWarning("velmora: cannot answer later launches");
 
-    wireCoreCalls();
-    registerOnboardingScreens();
-    registerMenuView();
+    wireWindowLayer();
     setMenuUpdateEntry({[] { return VmUpdateManager::sharedManager()->haveNewVersion(); },
                         [] { VmUpdateManager::sharedManager()->showUpdate(); }});
-    registerNodeScreens();
     AppDelegate delegate;
     delegate.setUpdateCheck([] { VmUpdateManager::sharedManager()->checkUpdate(); });
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
-                     &AppDelegate::applicationShouldHandleReopen);
+                     &AppDelegate::reopenForLaterLaunch);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

@@ -21,17 +21,25 @@ struct Db::State {
     // Settled before the Db is shared; read-only afterwards.
     NewDbRequest req;
 
-    std::mutex connMu;  // guards conn
+    // Lock order: wipeMu, then connMu, then a connection's engine lock
+    // (sqlite3::Conn); initLevelMu and tableMu are leaves. None of them is held
+    // while a caller's callback runs, except RespViewCb and a scan's row
+    // callback, which run under the engine lock and must not call back in.
+
+    // The connection lock: guards conn; held only to read or swap the pointer,
+    // never across an engine call.
+    std::mutex connMu;
     std::shared_ptr<sqlite3::Conn> conn;
 
-    // Serialises corruption wipes with the initialisation they run; a wipe may
-    // nest through the initialisation's own pragmas, hence recursive.
+    // The wipe lock: serialises corruption wipes with the initialisation they
+    // run; a wipe may nest through the initialisation's own pragmas, hence
+    // recursive. The corruption callback runs before it is taken.
     std::recursive_mutex wipeMu;
 
-    std::mutex initLevelMu;  // guards initLevel
+    std::mutex initLevelMu;  // guards initLevel; a leaf
     int initLevel = 3;
 
-    std::mutex tableMu;  // guards tableNames
+    std::mutex tableMu;  // guards tableNames; a leaf
     std::unordered_map<std::string, std::string> tableNames;
 
     std::shared_ptr<sqlite3::Conn> CurrentConn();

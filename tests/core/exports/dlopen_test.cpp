@@ -96,7 +96,7 @@ TEST_F(LoadedCore, EveryTableEntryIsFoundAndNothingElse) {
     for (const std::string& name : kTable)
         EXPECT_NE(dlsym(lib_.get(), name.c_str()), nullptr) << name;
     for (const char* hidden :
-         {"_ZN9velmoraPc12InitServerDbEv", "_ZN7velmora11GetNodeListEv",
+         {"_ZN5store12InitServerDbEv", "_ZN7nodeOps11GetNodeListEv",
           "_ZN9zumRspLib6Writer15WriteStringUTF8ESt17basic_string_viewIcSt11char_traitsIcEE"}) {
         EXPECT_EQ(dlsym(lib_.get(), hidden), nullptr) << hidden;
     }

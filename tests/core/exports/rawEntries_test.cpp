@@ -7,7 +7,7 @@
 #include <string>
 
 #include "VelmoraBridge.h"
-#include "core/updateCheck/TestWorld.h"
+#include "core/update/TestWorld.h"
 #include "velmoraCoreExports.h"
 #include "zumRspLib/zumRspLib.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "configModel/configModel.h"
-#include "velmoraPc/installCommand.h"
+#include "guide/guide.h"
 #include "zumJsonLib/zumJsonLib.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST(WebsiteLinks, DomainEncodingKeepsOnlyANumericPort) {
 }
 
 TEST(InstallCommand, DownloadsAndRunsTheInstaller) {
-    EXPECT_EQ(velmoraPc::GetInstallWatchdogShellCommand(),
+    EXPECT_EQ(guide::GetInstallWatchdogShellCommand(),
               std::string("curl -L \"https://") + kDomain +
                   "/?n=yr8mtzfwee.LatestVpnServerDownloadAction\" > /tmp/vmVpnServer && "
                   "chmod +x /tmp/vmVpnServer && /tmp/vmVpnServer installAll");

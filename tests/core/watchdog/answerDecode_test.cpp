@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "velmoraPc/watchdogAnswer.h"
-#include "velmoraPc/watchdogRpc.h"
+#include "watchdog/watchdogAnswer.h"
+#include "watchdog/watchdogRpc.h"
 
 namespace {
 
-using velmoraPc::DecodeKeyAnswer;
-using velmoraPc::DecodePublicStateAnswer;
+using watchdog::DecodeKeyAnswer;
+using watchdog::DecodePublicStateAnswer;
 
 struct KeyCase {
     const char* name;
@@ -43,7 +43,7 @@ TEST(WatchdogAnswer, DecodesKeyAnswers) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        velmoraPc::WatchdogKeyResult r = DecodeKeyAnswer(c.body);
+        watchdog::WatchdogKeyResult r = DecodeKeyAnswer(c.body);
         EXPECT_EQ(r.ConnectKey, c.key);
         if (c.err.empty()) {
             EXPECT_FALSE(r.Err) << r.Err->Text();
@@ -55,7 +55,7 @@ TEST(WatchdogAnswer, DecodesKeyAnswers) {
 }
 
 TEST(WatchdogAnswer, KeyValueMustBeAString) {
-    velmoraPc::WatchdogKeyResult r = DecodeKeyAnswer(R"({"ConnectKey":null})");
+    watchdog::WatchdogKeyResult r = DecodeKeyAnswer(R"({"ConnectKey":null})");
     ASSERT_TRUE(r.Err);
     EXPECT_NE(r.Err->Text().find("c77m5xn7zg"), std::string::npos) << r.Err->Text();
     // A member name that is not a string fails with the string reader's text.
@@ -85,7 +85,7 @@ TEST(WatchdogAnswer, DecodesPublicStateAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        velmoraPc::WatchdogPublicResult r = DecodePublicStateAnswer(c.body);
+        watchdog::WatchdogPublicResult r = DecodePublicStateAnswer(c.body);
         EXPECT_EQ(r.IsPublic, c.isPublic);
         if (*c.err == '\0') {
             EXPECT_FALSE(r.Err) << r.Err->Text();
@@ -97,9 +97,9 @@ TEST(WatchdogAnswer, DecodesPublicStateAnswers) {
 }
 
 TEST(WatchdogRequest, ResetBodyLeavesTheFlagOutWhenOff) {
-    EXPECT_EQ(velmoraPc::ResetRequestBody(true), R"({"IsPublic":true})");
-    EXPECT_EQ(velmoraPc::ResetRequestBody(true).size(), 17u);
-    EXPECT_EQ(velmoraPc::ResetRequestBody(false), "{}");
+    EXPECT_EQ(watchdog::ResetRequestBody(true), R"({"IsPublic":true})");
+    EXPECT_EQ(watchdog::ResetRequestBody(true).size(), 17u);
+    EXPECT_EQ(watchdog::ResetRequestBody(false), "{}");
 }
 
 }  // namespace

@@ -2,17 +2,17 @@
 #include <stdlib.h>
 
 #include "loopback.h"
+#include "store/serverDb.h"
+#include "store/store.h"
 #include "support/TempDir.h"
-#include "velmoraPc/getVmServerConnectKey.h"
-#include "velmoraPc/nodeStore.h"
-#include "velmoraPc/watchdogCalls.h"
-#include "velmoraPc/serverDb.h"
+#include "watchdog/getVmServerConnectKey.h"
+#include "watchdog/watchdog.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using velmoraPc::AcquireConnectKey;
-using velmoraPc::GetVmServerConnectKeyResp;
+using watchdog::AcquireConnectKey;
+using watchdog::GetVmServerConnectKeyResp;
 using watchdogSim::Misbehaviour;
 
 const std::string kPaste =
@@ -22,16 +22,16 @@ const std::string kUsed = "This server is already used. Please add a new provide
 const std::string kNetwork = "Network error. Please check the WiFi or Cellular.";
 
 // Short time-outs so the network cases end quickly.
-const velmoraPc::ConnectKeyTimeouts kShort{500ms, 300ms};
+const watchdog::ConnectKeyTimeouts kShort{500ms, 300ms};
 
 // Each test gets its own empty node store.
 class GetVmServerConnectKeyTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        velmoraPc::ResetServerDbForTest();
+        store::ResetServerDbForTest();
     }
-    void TearDown() override { velmoraPc::ResetServerDbForTest(); }
+    void TearDown() override { store::ResetServerDbForTest(); }
 
     static void ExpectMessage(const GetVmServerConnectKeyResp& r, const std::string& msg,
                               bool network = false, bool openPort = false) {
@@ -61,7 +61,7 @@ TEST_F(GetVmServerConnectKeyTest, GivesTheKeyAndAddressOfAGoodServer) {
     EXPECT_EQ(sim.Requests()[0].ApiName, "GetVpnServerConnectKey");
     EXPECT_EQ(sim.Requests()[0].Body, "{}");
 
-    rsp::GetNodeInfo info = velmoraPc::ToGetNodeInfo(r);
+    rsp::GetNodeInfo info = watchdog::ToGetNodeInfo(r);
     EXPECT_EQ(info.NodeKey, "the-connection-key");
     EXPECT_EQ(info.NodeIp, ip);
     EXPECT_EQ(info.ErrInfo, "");
@@ -92,16 +92,29 @@ TEST_F(GetVmServerConnectKeyTest, AnswersTextMessagesBeforeAnyConnection) {
 TEST_F(GetVmServerConnectKeyTest, RefusesAServerAlreadyStored) {
     watchdogSim::WatchdogSimulator sim;
     loopback::StartOn9080(sim);
-    velmoraPc::NodeModel node;
+    store::NodeModel node;
     node.ManagerKey = sim.ServerKeyText();
     node.NodeKey = "k";
     node.NodeName = "n";
-    ASSERT_EQ(velmoraPc::SdbSetServer(node), "");
+    ASSERT_EQ(store::SdbSetServer(node), "");
 
     ExpectMessage(AcquireConnectKey("  " + sim.ServerKeyText() + "\n", kShort), kUsed);
     EXPECT_TRUE(sim.Requests().empty());
     // The comparison is exact: another text for the same server is not refused.
     EXPECT_EQ(AcquireConnectKey(sim.ServerKeyText() + "&x=1", kShort).ErrMsg, "");
+}
+
+TEST_F(GetVmServerConnectKeyTest, RefusesAServerStoredWithTheBlanksOfItsPaste) {
+    watchdogSim::WatchdogSimulator sim;
+    loopback::StartOn9080(sim);
+    store::NodeModel node;
+    node.ManagerKey = "\t " + sim.ServerKeyText() + "\r\n";  // as earlier versions stored it
+    node.NodeKey = "k";
+    node.NodeName = "n";
+    ASSERT_EQ(store::SdbSetServer(node), "");
+
+    ExpectMessage(AcquireConnectKey(sim.ServerKeyText(), kShort), kUsed);
+    EXPECT_TRUE(sim.Requests().empty());
 }
 
 TEST_F(GetVmServerConnectKeyTest, NonNetworkFailuresAskToCheckTheText) {
@@ -136,7 +149,7 @@ TEST_F(GetVmServerConnectKeyTest, FilteredPortAsksToOpenIt) {
     GetVmServerConnectKeyResp r =
         AcquireConnectKey("vmnm://?ip=" + filtered.Ip() + "&k=abc", kShort);
     ExpectMessage(r, "s7kpg2suu3", true, true);
-    rsp::GetNodeInfo info = velmoraPc::ToGetNodeInfo(r);
+    rsp::GetNodeInfo info = watchdog::ToGetNodeInfo(r);
     EXPECT_EQ(info.ErrInfo, "s7kpg2suu3");
     EXPECT_TRUE(info.networkError);
 }
@@ -153,8 +166,8 @@ TEST_F(GetVmServerConnectKeyTest, ReachesAWatchdogOnIpv6) {
     EXPECT_EQ(r.ConnectKey, "v6-key");
     EXPECT_EQ(r.SelfIp, "::1");
     // The node calls work the same way.
-    EXPECT_FALSE(velmoraPc::SetVmServerPublic(text));
-    EXPECT_TRUE(velmoraPc::RefreshVpnServerByManageKey(text).IsPublic);
+    EXPECT_FALSE(watchdog::SetVmServerPublic(text));
+    EXPECT_TRUE(watchdog::RefreshVpnServerByManageKey(text).IsPublic);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "loopback.h"
-#include "velmoraPc/serverKey.h"
 #include "vm2WatchdogPublic/vm2WatchdogPublic.h"
+#include "watchdog/serverKey.h"
 
 namespace {
 
@@ -44,22 +44,22 @@ TEST(ServerKeyText, ChecksTheTextAndGivesItsValues) {
 }
 
 TEST(ServerKeyText, WatchdogAddressIsPort9080AndBracketsIpv6) {
-    velmoraPc::HostAndPsk v4 = velmoraPc::parseHostAndPskString("vmnm://?ip=1.2.3.4&k=abc");
+    watchdog::HostAndPsk v4 = watchdog::parseHostAndPskString("vmnm://?ip=1.2.3.4&k=abc");
     ASSERT_FALSE(v4.Err);
     EXPECT_EQ(v4.Host, "1.2.3.4:9080");
     EXPECT_EQ(v4.PskString, "abc");
 
-    velmoraPc::HostAndPsk v6 = velmoraPc::parseHostAndPskString("vmnm://?ip=2001%3Adb8%3A%3A1&k=q");
+    watchdog::HostAndPsk v6 = watchdog::parseHostAndPskString("vmnm://?ip=2001%3Adb8%3A%3A1&k=q");
     ASSERT_FALSE(v6.Err);
     EXPECT_EQ(v6.Host, "[2001:db8::1]:9080");
 
-    velmoraPc::HostAndPsk bad = velmoraPc::parseHostAndPskString("vmnm://?ip=host&k=abc");
+    watchdog::HostAndPsk bad = watchdog::parseHostAndPskString("vmnm://?ip=host&k=abc");
     ASSERT_TRUE(bad.Err);
     EXPECT_EQ(bad.Err->Text(), "96vg3s9vge");
 }
 
 TEST(ServerKeyText, ClientNeedsAValidTextWithAKey) {
-    EXPECT_FALSE(velmoraPc::newWatchDogClientWithKey("vmnm://?ip=1.2.3.4&k=abc").Err);
+    EXPECT_FALSE(watchdog::newWatchDogClientWithKey("vmnm://?ip=1.2.3.4&k=abc").Err);
     struct Case {
         const char* text;
         const char* err;
@@ -70,7 +70,7 @@ TEST(ServerKeyText, ClientNeedsAValidTextWithAKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        velmoraPc::WatchDogClientResult r = velmoraPc::newWatchDogClientWithKey(c.text);
+        watchdog::WatchDogClientResult r = watchdog::newWatchDogClientWithKey(c.text);
         ASSERT_TRUE(r.Err);
         EXPECT_EQ(r.Err->Text(), c.err);
         EXPECT_FALSE(r.Client.sendRequest);
@@ -80,14 +80,14 @@ TEST(ServerKeyText, ClientNeedsAValidTextWithAKey) {
 TEST(HostCanBeConnectTcp, TellsAnOpenPortFromAClosedOrFilteredOne) {
     watchdogSim::WatchdogSimulator sim;
     std::string open = loopback::StartOn9080(sim);
-    EXPECT_TRUE(velmoraPc::hostCanBeConnectTcp(open + ":9080"));
+    EXPECT_TRUE(watchdog::hostCanBeConnectTcp(open + ":9080"));
 
-    EXPECT_FALSE(velmoraPc::hostCanBeConnectTcp(loopback::RefusingIp() + ":9080"));
+    EXPECT_FALSE(watchdog::hostCanBeConnectTcp(loopback::RefusingIp() + ":9080"));
 
     loopback::FilteredPort filtered;
     EXPECT_FALSE(
-        velmoraPc::hostCanBeConnectTcp(filtered.Ip() + ":9080", std::chrono::milliseconds(200)));
-    EXPECT_FALSE(velmoraPc::hostCanBeConnectTcp("not an address"));
+        watchdog::hostCanBeConnectTcp(filtered.Ip() + ":9080", std::chrono::milliseconds(200)));
+    EXPECT_FALSE(watchdog::hostCanBeConnectTcp("not an address"));
 }
 
 }  // namespace

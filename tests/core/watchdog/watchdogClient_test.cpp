@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "loopback.h"
-#include "velmoraPc/serverKey.h"
-#include "velmoraPc/watchdogCalls.h"
+#include "watchdog/serverKey.h"
+#include "watchdog/watchdog.h"
 #include "zumNet/zumNet.h"
 
 namespace {
@@ -18,9 +18,9 @@ class WatchdogClientTest : public ::testing::Test {
         sim.SetConnectKey("key-1");
     }
 
-    velmoraPc::Client_vmWatchdogRpc Client(std::chrono::milliseconds timeout = 10s) {
-        velmoraPc::WatchDogClientResult c =
-            velmoraPc::newWatchDogClientWithKey(sim.ServerKeyText(), timeout);
+    watchdog::Client_vmWatchdogRpc Client(std::chrono::milliseconds timeout = 10s) {
+        watchdog::WatchDogClientResult c =
+            watchdog::newWatchDogClientWithKey(sim.ServerKeyText(), timeout);
         EXPECT_FALSE(c.Err);
         return c.Client;
     }
@@ -35,7 +35,7 @@ class WatchdogClientTest : public ::testing::Test {
 };
 
 TEST_F(WatchdogClientTest, SendsEachApiWithItsBody) {
-    velmoraPc::Client_vmWatchdogRpc c = Client();
+    watchdog::Client_vmWatchdogRpc c = Client();
     struct Case {
         std::function<void()> call;
         const char* api;
@@ -64,13 +64,13 @@ TEST_F(WatchdogClientTest, SendsEachApiWithItsBody) {
 }
 
 TEST_F(WatchdogClientTest, GivesEachCallsResultAndTheServerFollows) {
-    velmoraPc::Client_vmWatchdogRpc c = Client();
-    velmoraPc::WatchdogKeyResult key = c.GetVpnServerConnectKey();
+    watchdog::Client_vmWatchdogRpc c = Client();
+    watchdog::WatchdogKeyResult key = c.GetVpnServerConnectKey();
     ASSERT_FALSE(key.Err);
     EXPECT_EQ(key.ConnectKey, "key-1");
 
     EXPECT_FALSE(c.SetVpnServerPublic());
-    velmoraPc::WatchdogPublicResult state = c.RefreshVpnServer();
+    watchdog::WatchdogPublicResult state = c.RefreshVpnServer();
     ASSERT_FALSE(state.Err);
     EXPECT_TRUE(state.IsPublic);
 
@@ -90,9 +90,9 @@ TEST_F(WatchdogClientTest, GivesEachCallsResultAndTheServerFollows) {
 }
 
 TEST_F(WatchdogClientTest, DecodesOddAnswersFromTheWire) {
-    velmoraPc::Client_vmWatchdogRpc c = Client();
+    watchdog::Client_vmWatchdogRpc c = Client();
     sim.SetRawAnswerBody("null");
-    velmoraPc::WatchdogKeyResult key = c.GetVpnServerConnectKey();
+    watchdog::WatchdogKeyResult key = c.GetVpnServerConnectKey();
     EXPECT_FALSE(key.Err);
     EXPECT_EQ(key.ConnectKey, "");
 
@@ -102,7 +102,7 @@ TEST_F(WatchdogClientTest, DecodesOddAnswersFromTheWire) {
     EXPECT_EQ(key.ConnectKey, "");
 
     sim.SetRawAnswerBody(R"({"IsPublic":true,"Extra":[1,2]})");
-    velmoraPc::WatchdogPublicResult state = c.RefreshVpnServer();
+    watchdog::WatchdogPublicResult state = c.RefreshVpnServer();
     EXPECT_FALSE(state.Err);
     EXPECT_TRUE(state.IsPublic);
 
@@ -122,11 +122,11 @@ TEST_F(WatchdogClientTest, DecodesOddAnswersFromTheWire) {
 }
 
 TEST_F(WatchdogClientTest, ServerFailuresComeBackAsTheirTexts) {
-    velmoraPc::Client_vmWatchdogRpc c = Client(5s);
+    watchdog::Client_vmWatchdogRpc c = Client(5s);
 
     sim.SetMisbehaviour(Misbehaviour::ErrorAnswer);
     sim.SetErrorText("abc");
-    velmoraPc::WatchdogKeyResult key = c.GetVpnServerConnectKey();
+    watchdog::WatchdogKeyResult key = c.GetVpnServerConnectKey();
     ASSERT_TRUE(key.Err);
     EXPECT_EQ(key.Err->Text(), "abc");
     zumErr::Err err = c.SetVpnServerPublic();
@@ -139,7 +139,7 @@ TEST_F(WatchdogClientTest, ServerFailuresComeBackAsTheirTexts) {
     EXPECT_EQ(key.Err->Text(), " [zumRpcGoClientPv4.sendRequestTcp] protocol error 1 7");
 
     sim.SetMisbehaviour(Misbehaviour::ZeroLength);
-    velmoraPc::WatchdogPublicResult state = c.RefreshVpnServer();
+    watchdog::WatchdogPublicResult state = c.RefreshVpnServer();
     ASSERT_TRUE(state.Err);
     EXPECT_EQ(state.Err->Text(), " drbz6yv5w6 [zumRpcGoClientPv4.sendRequestTcp] len(outByte)==0");
 
@@ -162,7 +162,7 @@ TEST_F(WatchdogClientTest, ServerFailuresComeBackAsTheirTexts) {
 
 TEST_F(WatchdogClientTest, SilentServerEndsInATimeOutAtTheDeadline) {
     sim.SetMisbehaviour(Misbehaviour::NoAnswer);
-    velmoraPc::WatchdogKeyResult key = Client(300ms).GetVpnServerConnectKey();
+    watchdog::WatchdogKeyResult key = Client(300ms).GetVpnServerConnectKey();
     ASSERT_TRUE(key.Err);
     EXPECT_NE(key.Err->Text().find("i/o timeout"), std::string::npos) << key.Err->Text();
     EXPECT_TRUE(zumNet::IsErrorMsgNetwork(key.Err->Text()));
@@ -170,10 +170,10 @@ TEST_F(WatchdogClientTest, SilentServerEndsInATimeOutAtTheDeadline) {
 
 TEST(WatchdogClientNoServer, RefusedConnectionIsNotANetworkFailure) {
     std::string ip = loopback::RefusingIp();
-    velmoraPc::WatchDogClientResult c =
-        velmoraPc::newWatchDogClientWithKey("vmnm://?ip=" + ip + "&k=abc", 5s);
+    watchdog::WatchDogClientResult c =
+        watchdog::newWatchDogClientWithKey("vmnm://?ip=" + ip + "&k=abc", 5s);
     ASSERT_FALSE(c.Err);
-    velmoraPc::WatchdogKeyResult key = c.Client.GetVpnServerConnectKey();
+    watchdog::WatchdogKeyResult key = c.Client.GetVpnServerConnectKey();
     ASSERT_TRUE(key.Err);
     EXPECT_NE(key.Err->Text().find("connection refused"), std::string::npos) << key.Err->Text();
     EXPECT_NE(key.Err->Text().find(ip + ":9080"), std::string::npos) << key.Err->Text();
@@ -183,24 +183,24 @@ TEST(WatchdogClientNoServer, RefusedConnectionIsNotANetworkFailure) {
 // The functions behind the node operations, each from a server key text.
 TEST_F(WatchdogClientTest, ServerKeyFunctionsCallTheWatchdog) {
     std::string text = sim.ServerKeyText();
-    EXPECT_FALSE(velmoraPc::SetVmServerPublic(text));
+    EXPECT_FALSE(watchdog::SetVmServerPublic(text));
     EXPECT_TRUE(sim.IsPublic());
 
-    velmoraPc::WatchdogPublicResult state = velmoraPc::RefreshVpnServerByManageKey(text);
+    watchdog::WatchdogPublicResult state = watchdog::RefreshVpnServerByManageKey(text);
     EXPECT_FALSE(state.Err);
     EXPECT_TRUE(state.IsPublic);
 
-    velmoraPc::WatchdogKeyResult key = velmoraPc::SetVmServerPrivate(text);
+    watchdog::WatchdogKeyResult key = watchdog::SetVmServerPrivate(text);
     EXPECT_FALSE(key.Err);
     EXPECT_EQ(key.ConnectKey, sim.ConnectKey());
     EXPECT_FALSE(sim.IsPublic());
 
-    key = velmoraPc::ResetVpnServerConnectKey(text, true);
+    key = watchdog::ResetVpnServerConnectKey(text, true);
     EXPECT_FALSE(key.Err);
     EXPECT_EQ(key.ConnectKey, sim.ConnectKey());
     EXPECT_EQ(sim.Requests().back().Body, R"({"IsPublic":true})");
 
-    EXPECT_FALSE(velmoraPc::UninstallVpnServerAndSelf(text));
+    EXPECT_FALSE(watchdog::UninstallVpnServerAndSelf(text));
     EXPECT_TRUE(sim.UninstallRequested());
 }
 
@@ -209,11 +209,11 @@ TEST(WatchdogServerKeyFunctions, BadTextsFailWithTheCheckCodeBeforeAnyConnection
     const std::string noKey = "vmnm://?ip=127.0.0.1";
     for (const std::string& text : {bad, noKey}) {
         std::string code = text == bad ? "96vg3s9vge" : "wmp8jjhg6e";
-        EXPECT_EQ(velmoraPc::SetVmServerPublic(text)->Text(), code);
-        EXPECT_EQ(velmoraPc::SetVmServerPrivate(text).Err->Text(), code);
-        EXPECT_EQ(velmoraPc::ResetVpnServerConnectKey(text, false).Err->Text(), code);
-        EXPECT_EQ(velmoraPc::UninstallVpnServerAndSelf(text)->Text(), code);
-        EXPECT_EQ(velmoraPc::RefreshVpnServerByManageKey(text).Err->Text(), code);
+        EXPECT_EQ(watchdog::SetVmServerPublic(text)->Text(), code);
+        EXPECT_EQ(watchdog::SetVmServerPrivate(text).Err->Text(), code);
+        EXPECT_EQ(watchdog::ResetVpnServerConnectKey(text, false).Err->Text(), code);
+        EXPECT_EQ(watchdog::UninstallVpnServerAndSelf(text)->Text(), code);
+        EXPECT_EQ(watchdog::RefreshVpnServerByManageKey(text).Err->Text(), code);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "kit/ApplicationInfo.h"
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
+#include "kit/VmElidedLabel.h"
 #include "kit/VmFlipView.h"
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
@@ -18,10 +19,10 @@
 #include "kit/VmTextImageView.h"
 #include "menu/VmAddServerBtn.h"
 #include "menu/VmNodeCell.h"
-#include "node/VmElidedLabel.h"
 #include "onboarding/BeginningView.h"
 #include "popups/VmLicensesView.h"
 #include "ui/node/NodeUiWorld.h"
+#include "velmora_settings.h"
 
 using nodeUi::qs;
 
@@ -275,6 +276,32 @@ class TestVmMenuView : public QObject {
         QVERIFY(qobject_cast<BeginningView*>(world.shownScreen()));
         QVERIFY(world.hudShown());
         QTRY_VERIFY(!world.hudShown());
+    }
+
+    // As `velmora --version` prints it, drawn whole beside "Licenses" inside the column.
+    void versionLabelShowsTheVersionAndTheWholeCommitId() {
+        VmMenuView* menu = world.menu();
+        QLabel* label = menu->versionLabel();
+        QCOMPARE(label->text(), QStringLiteral("Version " VELMORA_VERSION "_" VELMORA_COMMIT_ID));
+        QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        QVERIFY(label->x() > menu->LicenseField()->geometry().right());
+        QVERIFY(label->geometry().right() < menu->width());
+    }
+
+    // At the largest window the column is taller than its content: one tone all the way down,
+    // crossed only by the two lines.
+    void columnIsOneToneAtTheLargestWindow() {
+        VmMenuView* menu = world.menu();
+        world.window()->resize(VmMainWindow::kMaximumSize);
+        QTRY_COMPARE(menu->height(), world.window()->centralWidget()->height());
+        QVERIFY(menu->height() > menu->contentView()->height());
+        const QImage picture = menu->grab().toImage();
+        const QList<int> lines{menu->titleSlider()->y(), menu->nodeSlider()->y()};
+        for (int y = 0; y < picture.height(); ++y) {
+            if (lines.contains(y)) continue;
+            QCOMPARE(picture.pixelColor(250, y), colorWithHexColorString("1A181D"));
+        }
+        world.window()->resize(VmMainWindow::kMinimumSize);
     }
 
     void versionAndLayout() {

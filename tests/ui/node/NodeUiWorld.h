@@ -18,20 +18,18 @@
 #include "kit/VmShared.h"
 #include "kit/VmTips.h"
 #include "kit/VmWindowManager.h"
-#include "menu/MenuScreens.h"
 #include "menu/VmMenuView.h"
-#include "node/NodeScreens.h"
 #include "node/VmNodeManagerView.h"
 #include "node/VmNodeMixView.h"
-#include "onboarding/OnboardingScreens.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
 #include "popups/VmPopupCore.h"
 #include "popups/VmPopupShow.h"
 #include "shell/AppDelegate.h"
+#include "shell/VmApplication.h"
+#include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
-#include "shell/VmShellCore.h"
 #include "toast/VmToast.h"
 #include "watchdogSimCore.h"
 
@@ -48,28 +46,20 @@ inline std::unique_ptr<watchdogSim::WatchdogSimulator> startSimulator() {
 
 class World {
   public:
-    // Call from initTestCase: a private database, the core hooks, the screens and the window.
+    // Call from initTestCase: a private database, the program's identity, the wired window layer
+    // and the window.
     void start() {
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
             qputenv(name, QDir(home_.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
         }
-        VmShellCoreCalls shell;
-        shell.CreatDb = [] { vmBridge::CreatDb(); };
-        shell.hasSelectedNode = [] { return vmBridge::GetSelectedNode().has_value(); };
-        setShellCoreCalls(shell);
-        VmPopupCoreCalls popups;
-        popups.RenameNode = [](const QString& key, const QString& name) {
-            return qs(vmBridge::RenameNode(key.toStdString(), name.toStdString()));
-        };
-        popups.GetDownloadUrl = [] { return qs(vmBridge::GetDownloadUrl()); };
+        configureApplicationIdentity();
+        wireWindowLayer();
+        // The licences page is a local one: nothing is fetched.
+        VmPopupCoreCalls popups = popupCoreCalls();
         popups.GetServerLicensesWebsiteUrl = [] {
             return QStringLiteral("data:text/html,<p>licences</p>");
         };
         setPopupCoreCalls(popups);
-        setCommitIdSource([] { return qs(vmBridge::GetCommidId()); });
-        registerOnboardingScreens();
-        registerNodeScreens();
-        registerMenuView();
         delegate_ = std::make_unique<AppDelegate>();
         delegate_->applicationDidFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(window()));

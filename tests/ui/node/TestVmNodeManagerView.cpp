@@ -10,14 +10,15 @@
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
+#include "kit/VmDocumentLabel.h"
+#include "kit/VmElidedLabel.h"
 #include "kit/VmImage.h"
+#include "kit/VmPasteView.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmStrings.h"
-#include "node/VmElidedLabel.h"
+#include "menu/VmAddServerBtn.h"
 #include "node/VmNodeMixView.h"
 #include "onboarding/BeginningView.h"
-#include "onboarding/VmDocumentLabel.h"
-#include "onboarding/VmPasteView.h"
 #include "popups/VmInputingErrorView.h"
 #include "popups/VmMessagePanels.h"
 #include "popups/VmNoticePopView.h"
@@ -52,7 +53,12 @@ int expectedRowHeight(const QString& warningText) {
 class TestVmNodeManagerView : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { world.start(); }
+    void initTestCase() {
+        // Watchdog calls give up after 10 s instead of 30: a silent server is
+        // met twice below, and the slowest answer the tests hold back takes 5 s.
+        qputenv("VELMORA_TEST_CALL_TIMEOUT_MS", "10000");
+        world.start();
+    }
     void cleanup() { world.reset(); }
 
     void opensWithOneRefreshAndTheNodesTexts() {
@@ -401,7 +407,7 @@ class TestVmNodeManagerView : public QObject {
             QVERIFY(confirm);
             QTest::mouseClick(confirm->confirmBtn(), Qt::LeftButton);
             QVERIFY(world.hudShown());
-            // The watchdog call gives up after its 30-second time-out.
+            // The watchdog call gives up after its (shortened) time-out.
             QTRY_VERIFY_WITH_TIMEOUT(world.topPanel<VmNetWorkView>(), 60000);
             QCOMPARE(vmBridge::GetNodeList().size(), size_t(1));  // nothing deleted
             QVERIFY(!world.topPanel<VmNoticePopView>());
@@ -415,6 +421,14 @@ class TestVmNodeManagerView : public QObject {
         };
 
         removeUntilOffer();
+        // A click on the side menu beside the offer leaves it open: it asks for a decision.
+        QWidget* addNode = world.menu()->addNodeBtn();
+        const QPoint onTheMenu = addNode->mapTo(world.content(), addNode->rect().center());
+        QWidget* reached = world.content()->childAt(onTheMenu);
+        QTest::mouseClick(reached, Qt::LeftButton, {},
+                          reached->mapFrom(world.content(), onTheMenu));
+        QTest::qWait(400);  // longer than a fade
+        QVERIFY(world.topPanel<VmNoticePopView>());
         QTest::mouseClick(world.topPanel<VmNoticePopView>()->cancelBtn(), Qt::LeftButton);
         QTRY_COMPARE(world.panelCount(), 0);
         QCOMPARE(vmBridge::GetNodeList().size(), size_t(1));

@@ -5,8 +5,8 @@
 #include "kit/VmAlertView.h"
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
+#include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
-#include "node/VmElidedLabel.h"
 #include "node/VmNodeMixView.h"
 
 class TestVmNodeMixView : public QObject {

@@ -1,12 +1,11 @@
-// The real program's window over a node database in a temp folder, with the onboarding
-// screens registered and watchdog simulators in-process. The watchdog port is fixed at 9080,
-// so each simulator takes a random address in 127.0.0.0/8 (never .0.0.1, where a person may
-// run one).
+// The real program's window over a node database in a temp folder, and watchdog simulators
+// in-process. The watchdog port is fixed at 9080, so each simulator takes a random address in
+// 127.0.0.0/8 (never .0.0.1, where a person may run one).
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -17,13 +16,13 @@
 #include "kit/VmShared.h"
 #include "kit/VmTips.h"
 #include "kit/VmWindowManager.h"
-#include "onboarding/OnboardingScreens.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
+#include "popups/VmMessagePanels.h"
 #include "shell/AppDelegate.h"
+#include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
-#include "shell/VmShellCore.h"
 #include "toast/VmToast.h"
 #include "watchdogSimCore.h"
 
@@ -52,23 +51,19 @@ inline void click(QAbstractButton* button) {
 
 class World {
   public:
-    // Call from initTestCase: a private database, the core hooks, the screens and the window.
+    // Call from initTestCase: a private database, the wired window layer and the window.
     void start() {
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
             qputenv(name, QDir(home_.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
         }
         qputenv("TZ", "Europe/Berlin");
-        VmShellCoreCalls shell;
-        shell.CreatDb = [] { vmBridge::CreatDb(); };
-        shell.hasSelectedNode = [] { return vmBridge::GetSelectedNode().has_value(); };
-        setShellCoreCalls(shell);
-        registerOnboardingScreens();
+        wireWindowLayer();
         delegate_ = std::make_unique<AppDelegate>();
         delegate_->applicationDidFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
     }
 
-    // Call from cleanup: lets running operations end, closes panels, sheets and toasts, forgets
+    // Call from cleanup: lets running operations end, closes panels and toasts, forgets
     // every node and shows the start screen.
     void reset() {
         QThreadPool::globalInstance()->waitForDone(60000);
@@ -77,8 +72,6 @@ class World {
             popup->setAnimatedEnable(false);
             popup->removeSelf();
         }
-        for (QMessageBox* sheet : window()->findChildren<QMessageBox*>())
-            sheet->close();
         for (QWidget* toast : vm_activeToasts(content()))
             toast->deleteLater();
         for (const vmBridge::NodeModel& node : vmBridge::GetNodeList())
@@ -121,10 +114,8 @@ class World {
     }
     // The alert sheet's message, empty when none is open.
     QString alertSheetText() const {
-        for (QMessageBox* sheet : window()->findChildren<QMessageBox*>()) {
-            if (sheet->isVisible()) return sheet->informativeText();
-        }
-        return {};
+        auto* sheet = topPanel<VmAlertSheetView>();
+        return sheet ? sheet->titleLabel()->text() : QString();
     }
 
   private:

@@ -6,13 +6,13 @@
 
 #include "OnboardingWorld.h"
 #include "kit/VmColor.h"
+#include "kit/VmDocumentLabel.h"
 #include "kit/VmFont.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmViewExtensions.h"
 #include "onboarding/BeginningView.h"
 #include "onboarding/FirstStepView.h"
 #include "onboarding/StepProcessView.h"
-#include "onboarding/VmDocumentLabel.h"
 #include "onboarding/VmVideoModule.h"
 
 using namespace onboardingTest;

@@ -12,6 +12,7 @@
 #include "kit/VmNotifications.h"
 #include "kit/VmSpinnerView.h"
 #include "kit/VmTextField.h"
+#include "node/VmNodeManagerView.h"
 #include "onboarding/AddedSucceedView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/ThirdStepView.h"
@@ -43,7 +44,12 @@ class PaintCounter : public QObject {
 class TestPasteStep : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { world_.start(); }
+    void initTestCase() {
+        // Watchdog calls give up after 10 s instead of 30; the slowest answer
+        // the tests hold back takes 6 s.
+        qputenv("VELMORA_TEST_CALL_TIMEOUT_MS", "10000");
+        world_.start();
+    }
     void cleanup() { world_.reset(); }
 
     void doneShowsTheCoresMessageUnderTheField_data() {
@@ -121,8 +127,7 @@ class TestPasteStep : public QObject {
         QSignalSpy reloads(VmNotifications::shared(), &VmNotifications::UpdateNodeTables);
         click(outcome->confirmBtn());
         QVERIFY(world_.hudShown());
-        QTRY_COMPARE_WITH_TIMEOUT(world_.shownScreen()->objectName(),
-                                  QStringLiteral("PlaceholderNodeScreen"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<VmNodeManagerView>(), 30000);
         QTRY_VERIFY(!world_.hudShown());
         QCOMPARE(reloads.count(), 1);
         const std::optional<vmBridge::NodeModel> stored = vmBridge::GetSelectedNode();
@@ -131,6 +136,31 @@ class TestPasteStep : public QObject {
         QCOMPARE(qs(stored->ManagerKey), key);
         QVERIFY(stored->Public);
         QVERIFY(sim->IsPublic());
+    }
+
+    void aKeyPastedWithBlanksIsStoredWithoutThemSoItIsOneServer() {
+        auto sim = startSimulator();
+        QVERIFY(sim);
+        const QString key = qs(sim->ServerKeyText());
+        ThirdStepView* third = openStepThree();
+        third->cmdLabel()->setText(QStringLiteral("  ") + key + QStringLiteral("\n"));
+        click(third->doneBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<AddedSucceedView>(), 30000);
+        QTRY_VERIFY(!world_.hudShown());
+        click(world_.screen<AddedSucceedView>()->confirmBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<VmNodeManagerView>(), 30000);
+        QTRY_VERIFY(!world_.hudShown());
+        QCOMPARE(vmBridge::GetNodeList().size(), size_t(1));
+        QCOMPARE(qs(vmBridge::GetNodeList()[0].ManagerKey), key);
+
+        // The same key without the blanks is the server already stored.
+        third = openStepThree();
+        third->cmdLabel()->setText(key);
+        click(third->doneBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(third->alertLabel()->isVisible(), 20000);
+        QCOMPARE(third->alertLabel()->info(),
+                 QStringLiteral("This server is already used. Please add a new provider node."));
+        QTRY_VERIFY(!world_.hudShown());
     }
 
     void takenNameShowsTheWarningRowUntilANewNameIsConfirmed() {
@@ -169,8 +199,7 @@ class TestPasteStep : public QObject {
         click(privateItem);
         QCOMPARE(outcome->toggle()->selectedString(), QStringLiteral("Private"));
         click(outcome->confirmBtn());
-        QTRY_COMPARE_WITH_TIMEOUT(world_.shownScreen()->objectName(),
-                                  QStringLiteral("PlaceholderNodeScreen"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<VmNodeManagerView>(), 30000);
         QCOMPARE(reloads.count(), 1);
         const std::optional<vmBridge::NodeModel> stored = vmBridge::GetSelectedNode();
         QVERIFY(stored);

@@ -11,8 +11,10 @@
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
+#include "kit/VmDocumentLabel.h"
 #include "kit/VmFont.h"
 #include "kit/VmLinkTextView.h"
+#include "kit/VmPasteView.h"
 #include "kit/VmStrings.h"
 #include "onboarding/BeginningView.h"
 #include "onboarding/FirstStepView.h"
@@ -20,9 +22,7 @@
 #include "onboarding/StepHitView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/ThirdStepView.h"
-#include "onboarding/VmDocumentLabel.h"
 #include "onboarding/VmPasteField.h"
-#include "onboarding/VmPasteView.h"
 #include "onboarding/VmPlayerView.h"
 #include "onboarding/VmVideoPlayback.h"
 
@@ -171,6 +171,23 @@ class TestStepGuide : public QObject {
         QCOMPARE(*view->linkStyle().color, defaultPurpleColor());
         QCOMPARE(*view->linkStyle().underline, false);
         QCOMPARE(*address.font, thinFontWithSize(12));
+    }
+
+    // The program runs on Linux: step 1 says how to open a terminal there, the rest of the step
+    // is unchanged.
+    void stepOneOpensATerminalTheLinuxWay() {
+        FirstStepView* first = guide_->firstStepView();
+        QCOMPARE(first->descripLabel()->text(), QStringLiteral("How to use SSH on Linux?"));
+        const QString opening = first->hitViews()[0]->textField()->text();
+        QVERIFY2(opening.contains("Ctrl+Alt+T") && opening.contains("applications menu"),
+                 qPrintable(opening));
+        for (QLabel* label : first->findChildren<QLabel*>()) {
+            for (const char* mac : {"macOS", "Command+Spacebar", "/System/Applications"})
+                QVERIFY2(!label->text().contains(mac), qPrintable(label->text()));
+        }
+        QVERIFY(first->hitViews()[1]->textField()->text().contains(
+            "ssh username@ip_address (e.g. ssh root@192.168.1.5)"));
+        QVERIFY(first->videoView()->isVisible());
     }
 
     void instructionLinesAreNumberedWithTheirBoldPieces() {

@@ -21,24 +21,20 @@
 #include "kit/VmImage.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmShared.h"
-#include "menu/MenuScreens.h"
 #include "menu/VmMenuView.h"
 #include "menu/VmNodeCell.h"
 #include "menu/VmTableView.h"
-#include "node/NodeScreens.h"
 #include "node/VmNodeManagerView.h"
 #include "node/VmNodeMixView.h"
-#include "onboarding/OnboardingScreens.h"
 #include "popups/PopView.h"
 #include "popups/VmMessagePanels.h"
 #include "popups/VmNoticePopView.h"
-#include "popups/VmPopupCore.h"
 #include "popups/VmPopupShow.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
+#include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
-#include "shell/VmShellCore.h"
 #include "watchdogSimCore.h"
 
 namespace {
@@ -80,23 +76,6 @@ bool addNode(Simulator& sim, const QString& name, bool isPublic) {
     const vmBridge::AddServerErrorInfo added = vmBridge::AddServer(node);
     emit VmNotifications::shared()->UpdateNodeTables();
     return got.ErrInfo.empty() && added.ErrContent.empty();
-}
-
-void wireCoreForGallery() {
-    VmShellCoreCalls shell;
-    shell.CreatDb = [] { vmBridge::CreatDb(); };
-    shell.hasSelectedNode = [] { return vmBridge::GetSelectedNode().has_value(); };
-    setShellCoreCalls(shell);
-    VmPopupCoreCalls popups;
-    popups.RenameNode = [](const QString& key, const QString& name) {
-        return qs(vmBridge::RenameNode(key.toStdString(), name.toStdString()));
-    };
-    popups.GetDownloadUrl = [] { return qs(vmBridge::GetDownloadUrl()); };
-    setPopupCoreCalls(popups);
-    setCommitIdSource([] { return qs(vmBridge::GetCommidId()); });
-    registerOnboardingScreens();
-    registerNodeScreens();
-    registerMenuView();
 }
 
 class Gallery {
@@ -156,7 +135,7 @@ int main(int argc, char** argv) {
     const QString folder = galleryFolder("velmora-gallery-nodes", argc, argv);
     if (folder.isEmpty()) return 1;
 
-    wireCoreForGallery();
+    wireWindowLayer();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();

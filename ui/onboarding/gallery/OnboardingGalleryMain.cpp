@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,28 +14,27 @@
 #include "bridge/VelmoraBridge.h"
 #include "gallery/GalleryStart.h"
 #include "kit/VmButtons.h"
+#include "kit/VmPasteView.h"
 #include "kit/VmShared.h"
 #include "kit/VmTextField.h"
 #include "kit/VmViewExtensions.h"
-#include "menu/MenuScreens.h"
 #include "onboarding/AddedSucceedView.h"
 #include "onboarding/BeginningView.h"
 #include "onboarding/FirstStepView.h"
-#include "onboarding/OnboardingScreens.h"
 #include "onboarding/SecStepView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/ThirdStepView.h"
 #include "onboarding/VmPasteField.h"
-#include "onboarding/VmPasteView.h"
 #include "onboarding/VmPlayerView.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
+#include "popups/VmMessagePanels.h"
 #include "popups/VmToggleBtnView.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
+#include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
-#include "shell/VmShellCore.h"
 
 namespace {
 
@@ -61,10 +59,6 @@ class Gallery {
     void saveFromScreen(const QString& name, int settleMs) {
         settle(settleMs);
         write(window_->screen()->grabWindow(window_->winId()), name);
-    }
-    void saveWidget(QWidget* widget, const QString& name) {
-        settle(450);
-        write(widget->grab(), name);
     }
     int written() const { return written_; }
 
@@ -101,13 +95,7 @@ int main(int argc, char** argv) {
     const QString folder = galleryFolder("velmora-gallery-onboarding", argc, argv);
     if (folder.isEmpty()) return 1;
 
-    VmShellCoreCalls shell;
-    shell.CreatDb = [] { vmBridge::CreatDb(); };
-    shell.hasSelectedNode = [] { return false; };
-    setShellCoreCalls(shell);
-    registerOnboardingScreens();
-    registerMenuView();
-    setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
+    wireWindowLayer();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();
@@ -121,10 +109,8 @@ int main(int argc, char** argv) {
     gallery.save(QStringLiteral("onboarding-start-card-hover"));
     qputenv("TZ", "Asia/Shanghai");
     start->startCreateNodeAction();
-    for (QMessageBox* sheet : window->findChildren<QMessageBox*>()) {
-        gallery.saveWidget(sheet, QStringLiteral("onboarding-start-region-refused"));
-        sheet->close();
-    }
+    gallery.save(QStringLiteral("onboarding-start-region-refused"));
+    closePanel(mainContentView()->findChild<VmAlertSheetView*>());
     qputenv("TZ", "Europe/Berlin");
 
     // Step 1 with its still, and the video panel playing.

@@ -54,7 +54,9 @@ class Conn {
     void SetQueryObserverForTest(std::function<void(const std::string& sql)> observer);
     friend class StmtGuard;
 
-    std::mutex mu_;  // guards db_ and every engine call on it
+    // The engine lock: guards db_ and every engine call on it. Last in the
+    // lock order; let go while callbacks run, except RespViewCb.
+    std::mutex mu_;
     ::sqlite3* db_;  // nullptr once closed
 };
 

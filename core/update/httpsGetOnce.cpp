@@ -1,0 +1,109 @@
+#include "update/httpsGetOnce.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace update {
+
+namespace {
+
+struct CurlEasyFree {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct CurlListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void GlobalInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct BodySink {
+    std::string& body;
+    bool tooLong = false;
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* userp) {
+    auto* sink = static_cast<BodySink*>(userp);
+    size_t n = size * count;
+    if (n > kMaxAnswerBytes - sink->body.size()) {
+        sink->tooLong = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    sink->body.append(data, n);
+    return n;
+}
+
+// Adds the extra bundle to the store curl has already filled from the system's.
+CURLcode TrustExtraBundle(CURL*, void* sslCtx, void* userp) {
+    const auto* path = static_cast<const std::string*>(userp);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    return X509_STORE_load_file(store, path->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+zumErr::Error CurlError(CURLcode code, const char* detail) {
+    return zumErr::Error(std::string("[HttpsGetOnce] ") +
+                         (*detail ? detail : curl_easy_strerror(code)));
+}
+
+}  // namespace
+
+zumErr::Err HttpsGetOnce(const std::string& url, std::chrono::milliseconds timeout,
+                         std::string& body) {
+    GlobalInitOnce();
+    body.clear();
+    std::unique_ptr<CURL, CurlEasyFree> curl(curl_easy_init());
+    if (!curl) return zumErr::Error("[HttpsGetOnce] curl_easy_init failed");
+    std::unique_ptr<curl_slist, CurlListFree> headers(
+        curl_slist_append(nullptr, "Connection: close"));
+    const char* caFileEnv = std::getenv("VELMORA_CA_FILE");
+    const std::string extraCaFile = caFileEnv ? caFileEnv : "";
+    char errorText[CURL_ERROR_SIZE] = {};
+    BodySink sink{body};
+
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    // 0 would mean no deadline at all.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, long(timeout.count())));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: safe in threads
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCaFile.empty()) {
+        curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed below
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, TrustExtraBundle);
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &extraCaFile);
+    }
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+
+    CURLcode code = curl_easy_perform(c);
+    if (sink.tooLong) {
+        body.clear();
+        return zumErr::Error("[HttpsGetOnce] answer longer than " +
+                             std::to_string(kMaxAnswerBytes) + " bytes");
+    }
+    if (code != CURLE_OK) {
+        body.clear();
+        return CurlError(code, errorText);
+    }
+    return std::nullopt;
+}
+
+}  // namespace update
