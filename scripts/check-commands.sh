@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 commands=(
   # building
-  cmake ctest cpack ninja git pkg-config c++ clang clang++ ccache
+  cmake ctest cpack ninja git pkg-config c++ clang clang++ clang-format ccache
   # sanitizer reports
   llvm-symbolizer
   # the whole suite under a virtual display
