@@ -43,6 +43,16 @@ if(TARGET velmora-node-manager)
           DESTINATION share/icons/hicolor/scalable/apps RENAME velmora-node-manager.svg)
 endif()
 
+# "installed" builds what the rules above install and nothing else (no tests), for a build tree
+# that only packages.
+add_custom_target(installed)
+foreach(target velmora-node-manager velmora velmoraManPage velmora_core velmoraWebView
+               velmoraReleaseNotesView velmoraVideoPlayer)
+  if(TARGET ${target})
+    add_dependencies(installed ${target})
+  endif()
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora-node-manager)
 set(CPACK_PACKAGE_VENDOR Velmora)

@@ -10,6 +10,8 @@ packages=(
   # the sanitizer and libFuzzer runtimes the fuzz build links (not pulled in without recommends),
   # and llvm-symbolizer, which turns sanitizer reports' addresses into file and line
   libclang-rt-14-dev llvm
+  # a faster linker for the clang builds
+  lld
   # core libraries
   libssl-dev zlib1g-dev libzip-dev libcurl4-openssl-dev libsqlcipher-dev sqlcipher
   libsecret-1-dev nlohmann-json3-dev tzdata libssh-dev

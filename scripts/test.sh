@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test, in this order:
 #   the check that every outside command comes from the install list;
+#   the check that every C++ source is as clang-format writes it (scripts/format.sh --check);
 #   the whole suite (unit and window tests) built with clang, AddressSanitizer and
 #   UndefinedBehaviorSanitizer in build-asan/, window tests under a virtual X server when there
 #   is no display;
@@ -71,6 +72,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 
 step "install packages" scripts/install-deps.sh
 step "check commands" scripts/check-commands.sh
+step "format" scripts/format.sh --check
 
 if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
   step "build asan" env CC=clang CXX=clang++ scripts/build.sh build-asan \
@@ -86,9 +88,8 @@ if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
 
   step "fuzz" scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-30}"
 
-  # The shipped programs (with the modules they load) and the benchmarks; their tests ran above.
-  step "build" env VELMORA_BUILD_TARGET="velmora-node-manager velmora velmoraWebView \
-velmoraReleaseNotesView velmoraVideoPlayer benchmarks" scripts/build.sh build
+  # What the package installs, and the benchmarks; their tests ran above.
+  step "build" env VELMORA_BUILD_TARGET="installed benchmarks" scripts/build.sh build
 else
   step "build" scripts/build.sh build
   step "suite" run_ctest build
