@@ -15,13 +15,17 @@ endif()
 # sanitized trees costs far less than at -O2 with full debug information.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-O1 -gline-tables-only)
-  # clang puts its sanitizer runtime into programs only, which leaves the core library
-  # (linked with --no-undefined) without it; the shared runtime serves both, found by RPATH.
+else()
+  add_compile_options(-O1 -g1)
+endif()
+# clang puts its sanitizer runtime into programs only, which leaves the core library (linked with
+# --no-undefined) without it; the shared runtime serves both, found by RPATH. ThreadSanitizer's
+# shared runtime crashes before main (its interceptors are called before it has started), so a
+# thread build keeps the static one.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND VELMORA_SANITIZE MATCHES "address")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-runtime-dir
                   OUTPUT_VARIABLE sanitizer_runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
   add_link_options(-shared-libsan -Wl,-rpath,${sanitizer_runtime_dir})
-else()
-  add_compile_options(-O1 -g1)
 endif()
 
 set(VELMORA_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/sanitizers/lsan.supp)
