@@ -60,9 +60,10 @@ run_ctest() {
   counts=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' \
     "$dir/ctest.log")
   if [ -n "$counts" ]; then
-    set -- $counts
-    failed=$((failed + $1))
-    passed=$((passed + $2 - $1))
+    local failed_here total
+    read -r failed_here total <<<"$counts"
+    failed=$((failed + failed_here))
+    passed=$((passed + total - failed_here))
   fi
   return "$status"
 }
