@@ -60,6 +60,27 @@ VELMORA_CORE_API void CreatDb(void);
 VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
 #undef VELMORA_CORE_DECLARE_BLOCK_OPERATION
 
+/* Additions beside the 33 operations of the table, each in the same block
+ * form. Install over SSH, one session at a time per id:
+ *   SshInstallBegin   () -> int id of a new session
+ *   SshInstallRun     (int id, SshInstallRequest) -> SshInstallResult; talks to
+ *                     the server for up to the time limit: background only
+ *   SshInstallPoll    (int id) -> SshInstallProgress: the stage and the output
+ *                     lines since the last poll; main thread allowed
+ *   SshInstallCancel  (int id) -> nothing; ends the run within a second
+ * The records' fields are listed in BridgeRecords.h. The request's password is
+ * wiped from the block once read. */
+#define VELMORA_CORE_SSH_INSTALL_OPERATIONS(X) \
+    X(SshInstallBegin)                         \
+    X(SshInstallRun)                           \
+    X(SshInstallPoll)                          \
+    X(SshInstallCancel)
+
+#define VELMORA_CORE_DECLARE_ADDED_OPERATION(name) \
+    VELMORA_CORE_API void name(uint8_t** data, int64_t* size);
+VELMORA_CORE_SSH_INSTALL_OPERATIONS(VELMORA_CORE_DECLARE_ADDED_OPERATION)
+#undef VELMORA_CORE_DECLARE_ADDED_OPERATION
+
 /* The handler shows the disk-storage alert's message and returns once the
  * user has closed it; the core then ends the process. NULL unregisters. */
 VELMORA_CORE_API void SetDiskAlertHandler(void (*handler)(const char* message));
