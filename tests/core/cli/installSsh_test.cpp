@@ -1,11 +1,14 @@
 // velmora install --ssh against a real sshd on loopback: the installer's
 // output as it comes, the node added from the key it printed, the host-key
 // trust asked on the terminal, and the exit status of each failure.
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "cliFixture.h"
 #include "support/SshdTestServer.h"
@@ -139,6 +142,24 @@ TEST_F(CliInstall, EachFailureNamesItsCauseWithItsExitStatus) {
     server_->Stop();
     CliRun refused = Install({"--trust-host-key", trust}, server_->Password() + "\n");
     EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+}
+
+TEST_F(CliInstall, CtrlCCancelsTheInstallOnTheServer) {
+    server_->SetInstaller("echo started\nsleep 30\necho 'vmnm://?ip=127.0.0.9&k=abc'");
+    SpawnedProgram velmora(
+        Argv({"install", "--ssh", Target(), "--trust-host-key", server_->HostKeyFingerprint()}),
+        Env({"VELMORA_TEST_CALL_TIMEOUT_MS=8000", "SSH_AUTH_SOCK="}), home_.path(),
+        server_->Password() + "\n");
+    ASSERT_TRUE(velmora.Started());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Contains(zumFile::MustReadFile(home_ / "stdout"), "started\n") &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(velmora.Pid(), SIGINT);
+    CliRun run = velmora.Finish(std::chrono::seconds(5));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "The install was cancelled.")) << run.err;
+    EXPECT_EQ(ListJson().size(), 0u);
 }
 
 TEST_F(CliInstall, AMistypedServerIsRefusedBeforeAnyConnection) {
