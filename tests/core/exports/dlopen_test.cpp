@@ -51,6 +51,11 @@ const std::set<std::string> kTable = {
     "UnzipFileToPath",
     "GetCommidId",
     "SetDiskAlertHandler",
+    // Added beside the 33: install over SSH.
+    "SshInstallBegin",
+    "SshInstallRun",
+    "SshInstallPoll",
+    "SshInstallCancel",
 };
 
 struct DlClose {
