@@ -52,16 +52,7 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
-/* Opens the node database; the window layer calls it once at start. */
-VELMORA_CORE_API void CreatDb(void);
-
-#define VELMORA_CORE_DECLARE_BLOCK_OPERATION(name) \
-    VELMORA_CORE_API void name(uint8_t** data, int64_t* size);
-VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
-#undef VELMORA_CORE_DECLARE_BLOCK_OPERATION
-
-/* Additions beside the 33 operations of the table, each in the same block
- * form. Install over SSH, one session at a time per id:
+/* Added: install over SSH, one session at a time per id:
  *   SshInstallBegin   () -> int id of a new session
  *   SshInstallRun     (int id, SshInstallRequest) -> SshInstallResult; talks to
  *                     the server for up to the time limit: background only
@@ -76,10 +67,21 @@ VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
     X(SshInstallPoll)                          \
     X(SshInstallCancel)
 
-#define VELMORA_CORE_DECLARE_ADDED_OPERATION(name) \
+/* Additions beyond the table above, with the same block rules.
+ * GetNodeStoreVersion: no arguments; a text that changes whenever a write
+ * lands in the node database, from this process or another one. */
+#define VELMORA_CORE_ADDED_OPERATIONS(X) \
+    X(GetNodeStoreVersion)               \
+    VELMORA_CORE_SSH_INSTALL_OPERATIONS(X)
+
+/* Opens the node database; the window layer calls it once at start. */
+VELMORA_CORE_API void CreatDb(void);
+
+#define VELMORA_CORE_DECLARE_BLOCK_OPERATION(name) \
     VELMORA_CORE_API void name(uint8_t** data, int64_t* size);
-VELMORA_CORE_SSH_INSTALL_OPERATIONS(VELMORA_CORE_DECLARE_ADDED_OPERATION)
-#undef VELMORA_CORE_DECLARE_ADDED_OPERATION
+VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
+VELMORA_CORE_ADDED_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
+#undef VELMORA_CORE_DECLARE_BLOCK_OPERATION
 
 /* The handler shows the disk-storage alert's message and returns once the
  * user has closed it; the core then ends the process. NULL unregisters. */
