@@ -19,6 +19,7 @@
 
 #include "rsp/BridgeRecords.h"
 #include "store/nodeModel.h"
+#include "zumRpcGoClientPv4/zumRpcGoClientPv4.h"
 
 namespace nodeOps {
 
@@ -44,7 +45,17 @@ void DeleteNodeByKeyAndAutoSelect(std::string_view serverKey);
 
 // success: the node answered, or failed for a reason other than the network;
 // only then are UpdateTime and Active (and, when it answered, Public) stored.
+// Every outcome is also kept as the node's health (store::SdbSetNodeHealth).
+// Each store write reads the record afresh under the record lock, so what the
+// user changed meanwhile (name, key) stays, and a node removed meanwhile stays
+// removed. When the user switched public/private while the watchdog was
+// asked, the switch is newer than the answer: Public stays as the switch left
+// it, and the result's Public says so.
 rsp::RefereshInfo RefreshVpnServer_NotAllowInMainThread(std::string_view serverKey);
+// The same refresh; closing abandon (from any thread) gives up the call at
+// once, and an abandoned refresh stores nothing and gives nothing.
+std::optional<rsp::RefereshInfo> RefreshVpnServerUntilClosed(
+    std::string_view serverKey, zumRpcGoClientPv4::ClientContext* abandon);
 
 // Going private stores the new key the watchdog answers and hands it back;
 // going public keeps the stored key.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "nodeOps/permissionMarks.h"
 #include "store/store.h"
 #include "watchdog/watchdog.h"
 #include "zumNet/zumNet.h"
@@ -17,18 +18,27 @@ rsp::KeyInfo Failed(const zumErr::Error& err) {
 
 }  // namespace
 
-rsp::RefereshInfo RefreshVpnServer_NotAllowInMainThread(std::string_view serverKey) {
+std::optional<rsp::RefereshInfo> RefreshVpnServerUntilClosed(
+    std::string_view serverKey, zumRpcGoClientPv4::ClientContext* abandon) {
     const std::string now = store::GetNowTimeText();
-    watchdog::WatchdogPublicResult answer = watchdog::RefreshVpnServerByManageKey(serverKey);
+    const PermissionMark mark = MarkPermission(serverKey);
+    watchdog::WatchdogPublicResult answer =
+        watchdog::RefreshVpnServerByManageKey(serverKey, abandon);
+    // One step against the user's own changes and a removal meanwhile: each
+    // write below reads the record afresh, and none brings a removed node back.
+    auto lock = store::LockNodeRecords();
+    // An abandoned call says nothing about the node.
+    if (abandon && abandon->IsClosed()) return std::nullopt;
     if (answer.Err) {
         std::string text = answer.Err->Text();
         const bool network = zumNet::IsErrorMsgNetwork(text);
-        // A network failure says nothing about the node, so nothing is stored.
+        // A network failure says nothing about the node's state, so its record
+        // stays; that it could not be reached is kept with its health.
         if (!network) {
-            auto lock = store::LockNodeRecords();
             store::SdbUpdateTime(serverKey, now);
             store::SdbUpdateStatus(serverKey, false);
         }
+        store::SdbSetNodeHealth(serverKey, {.Reachable = false, .CheckedAt = now, .Error = text});
         return rsp::RefereshInfo{.success = !network,
                                  .updateTime = now,
                                  .networkError = network,
@@ -36,18 +46,27 @@ rsp::RefereshInfo RefreshVpnServer_NotAllowInMainThread(std::string_view serverK
                                  .Public = false,
                                  .Msg = std::move(text)};
     }
-    {
-        auto lock = store::LockNodeRecords();
-        store::SdbUpdateTime(serverKey, now);
-        store::SdbUpdateStatus(serverKey, true);
-        store::SdbUpdatePublicStatus(serverKey, answer.IsPublic);
+    store::SdbUpdateTime(serverKey, now);
+    store::SdbUpdateStatus(serverKey, true);
+    bool isPublic = answer.IsPublic;
+    // The answer may predate a switch the user made while it travelled; the
+    // switch is newer, so it stays, and the result reports it.
+    if (PermissionChangedSince(serverKey, mark)) {
+        isPublic = store::SdbGetNodeByKey(serverKey).Node.Public;
+    } else {
+        store::SdbUpdatePublicStatus(serverKey, isPublic);
     }
+    store::SdbSetNodeHealth(serverKey, {.Reachable = true, .CheckedAt = now, .Error = ""});
     return rsp::RefereshInfo{.success = true,
                              .updateTime = now,
                              .networkError = false,
                              .status = true,
-                             .Public = answer.IsPublic,
+                             .Public = isPublic,
                              .Msg = ""};
+}
+
+rsp::RefereshInfo RefreshVpnServer_NotAllowInMainThread(std::string_view serverKey) {
+    return *RefreshVpnServerUntilClosed(serverKey, nullptr);
 }
 
 rsp::KeyInfo ChangePermission(std::string_view serverKey, bool makePublic) {
@@ -55,7 +74,9 @@ rsp::KeyInfo ChangePermission(std::string_view serverKey, bool makePublic) {
     if (!got.Err.empty()) return rsp::KeyInfo{got.Err, "", false};
     if (makePublic) {
         if (zumErr::Err err = watchdog::SetVmServerPublic(serverKey)) return Failed(*err);
+        auto lock = store::LockNodeRecords();
         store::SdbUpdatePublicStatus(serverKey, true);
+        NotePermissionChange(serverKey);
         return rsp::KeyInfo{};
     }
     // The server retires the listed key when it turns private.
@@ -65,6 +86,7 @@ rsp::KeyInfo ChangePermission(std::string_view serverKey, bool makePublic) {
         auto lock = store::LockNodeRecords();
         store::SdbUpdateConnetKey(serverKey, answer.ConnectKey);
         store::SdbUpdatePublicStatus(serverKey, false);
+        NotePermissionChange(serverKey);
     }
     return rsp::KeyInfo{"", std::move(answer.ConnectKey), false};
 }

@@ -126,7 +126,13 @@ std::string SdbSetServer(NodeModel node) {
 void SdbDeleteNode(std::string_view managerKey) {
     if (DiskAlertDeferred()) return;
     zumSqlite3::Db* db = ServerDb();
-    showScriptAlertMsg(db ? db->Delete(k1ServerRecord, managerKey) : std::string(kServerDbNotOpen));
+    if (!db) return showScriptAlertMsg(kServerDbNotOpen);
+    std::string err = db->Delete(k1ServerRecord, managerKey);
+    // The health entry after the record. A failure of either ends the process;
+    // an entry left behind is shown for no node, and should the node be added
+    // again its first check replaces it.
+    if (err.empty()) err = db->Delete(k1NodeHealth, managerKey);
+    showScriptAlertMsg(err);
 }
 
 void SdbUpdateTime(std::string_view managerKey, const std::string& timeText) {

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/coreLocks.h"
+#include "store/nodeHealth.h"
 #include "store/nodeModel.h"
 #include "zumSqlite3/zumSqlite3.h"
 
@@ -50,7 +52,7 @@ std::vector<NodeModel> SdbGetNodeList();
 bool SdbScanNodeList(const std::function<void(const NodeModel&)>& each);
 // An empty name becomes the next default name. Gives the write's error text.
 std::string SdbSetServer(NodeModel node);
-// A key that is not stored is no error.
+// A key that is not stored is no error. The node's health entry goes with it.
 void SdbDeleteNode(std::string_view managerKey);
 
 // Single-field updates: read the record, change one field, write it back.
@@ -66,6 +68,16 @@ void SdbUpdatePublicStatus(std::string_view managerKey, bool isPublic);
 // Recursive: a sequence may call another one.
 using RecordLock = CoreLock<std::recursive_mutex>;
 RecordLock LockNodeRecords();
+
+// The outcome of the node's last check (k1NodeHealth). Written under the
+// record lock and only while the node's record exists, so a node removed
+// during its check does not come back; the write's error is ignored, as for
+// the single-field updates.
+void SdbSetNodeHealth(std::string_view managerKey, const NodeHealth& health);
+// Every stored outcome by server key text. Entries that do not decode are
+// left out (the node counts as not checked); a read failure shows the
+// disk-storage alert, as SdbGetNodeList does.
+std::map<std::string, NodeHealth, std::less<>> SdbGetNodeHealthMap();
 
 // "Provider node " + the counter UserServerIndex, which then grows by one.
 std::string SdbGetDefaultServerName();
