@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -27,9 +28,12 @@ struct Round {
     const std::vector<std::string> keys;
     std::atomic<size_t> next{0};  // the next node to check
 
-    std::mutex mu;  // guards inFlight, abandoned; taken only briefly, never with mu_ of Rounds
+    // Guards the rest; taken only briefly, never with mu_ of Rounds.
+    std::mutex mu;
     std::set<ClientContext*> inFlight;
     bool abandoned = false;
+    std::vector<nodeOps::RefreshAsked> asked;  // answered, waiting to be stored
+    bool storing = false;                      // a worker is storing a batch
 };
 
 class Rounds {
@@ -99,22 +103,51 @@ class Rounds {
                 if (round.abandoned) break;
                 round.inFlight.insert(&ctx);
             }
+            std::optional<nodeOps::RefreshAsked> asked;
             try {
-                nodeOps::RefreshVpnServerUntilClosed(round.keys[i], &ctx);
+                asked = nodeOps::AskRefresh(round.keys[i], &ctx);
             } catch (const std::exception& e) {
                 // One node's failure ends neither the thread nor the round.
                 zumLog::Log("[health] a check failed:", e.what());
             } catch (...) {
                 zumLog::Log("[health] a check failed");
             }
-            std::lock_guard lock(round.mu);
-            round.inFlight.erase(&ctx);
+            {
+                std::lock_guard lock(round.mu);
+                round.inFlight.erase(&ctx);
+                if (asked && !round.abandoned) round.asked.push_back(std::move(*asked));
+            }
+            storeAsked(round);
         }
         std::lock_guard lock(mu_);
         if (--workersLeft_ == 0) {
             running_ = false;
             current_.reset();
             ended_.notify_all();
+        }
+    }
+
+    // Each store is a commit, which the disk makes slow, so answers are stored
+    // in batches: a worker that finds no one storing stores all answers come
+    // so far, and again while more came meanwhile; the others go on asking.
+    static void storeAsked(Round& round) {
+        while (true) {
+            std::vector<nodeOps::RefreshAsked> batch;
+            {
+                std::lock_guard lock(round.mu);
+                if (round.storing || round.asked.empty() || round.abandoned) return;
+                round.storing = true;
+                batch.swap(round.asked);
+            }
+            try {
+                nodeOps::StoreRefreshes(batch);
+            } catch (const std::exception& e) {
+                zumLog::Log("[health] storing checks failed:", e.what());
+            } catch (...) {
+                zumLog::Log("[health] storing checks failed");
+            }
+            std::lock_guard lock(round.mu);
+            round.storing = false;
         }
     }
 

@@ -5,14 +5,24 @@
 
 namespace store {
 
-void SdbSetNodeHealth(std::string_view managerKey, const NodeHealth& health) {
-    // The record's existence and the write are one step against a removal.
+void SdbSetNodeHealths(const std::vector<std::pair<std::string, NodeHealth>>& entries) {
+    // Whether each node is stored, and the write, are one step against a removal.
     auto lock = LockNodeRecords();
-    if (!SdbGetNodeByKey(managerKey).Err.empty()) return;
-    std::string json;
-    if (zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(health); })) return;
-    if (DiskAlertDeferred()) return;
-    if (zumSqlite3::Db* db = ServerDb()) db->Set(k1NodeHealth, managerKey, json);
+    std::vector<zumSqlite3::KeyValuePair> pairs;
+    pairs.reserve(entries.size());
+    for (const auto& [managerKey, health] : entries) {
+        if (!SdbGetNodeByKey(managerKey).Err.empty()) continue;
+        std::string json;
+        if (zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(health); })) continue;
+        pairs.push_back({managerKey, std::move(json)});
+    }
+    if (pairs.empty() || DiskAlertDeferred()) return;
+    zumSqlite3::Db* db = ServerDb();
+    if (!db) return;
+    if (auto err =
+            zumErr::PanicToError([&] { db->MustMulitSet(k1NodeHealth, std::move(pairs)); })) {
+        zumLog::Log("[SdbSetNodeHealths] not written:", err->Text());
+    }
 }
 
 std::map<std::string, NodeHealth, std::less<>> SdbGetNodeHealthMap() {

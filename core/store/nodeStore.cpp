@@ -123,6 +123,27 @@ std::string SdbSetServer(NodeModel node) {
     return db->Set(k1ServerRecord, node.ManagerKey, json);
 }
 
+std::string SdbSetServers(std::vector<NodeModel> nodes) {
+    std::vector<zumSqlite3::KeyValuePair> pairs;
+    pairs.reserve(nodes.size());
+    for (NodeModel& node : nodes) {
+        if (node.NodeName.empty()) node.NodeName = SdbGetDefaultServerName();
+        std::string json;
+        if (auto err =
+                zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(node); })) {
+            return err->Text();
+        }
+        pairs.push_back({std::move(node.ManagerKey), std::move(json)});
+    }
+    if (pairs.empty()) return "";
+    if (DiskAlertDeferred()) return std::string(kNotWrittenAfterFailure);
+    zumSqlite3::Db* db = ServerDb();
+    if (!db) return std::string(kServerDbNotOpen);
+    zumErr::Err err =
+        zumErr::PanicToError([&] { db->MustMulitSet(k1ServerRecord, std::move(pairs)); });
+    return err ? err->Text() : "";
+}
+
 void SdbDeleteNode(std::string_view managerKey) {
     if (DiskAlertDeferred()) return;
     zumSqlite3::Db* db = ServerDb();

@@ -52,6 +52,10 @@ std::vector<NodeModel> SdbGetNodeList();
 bool SdbScanNodeList(const std::function<void(const NodeModel&)>& each);
 // An empty name becomes the next default name. Gives the write's error text.
 std::string SdbSetServer(NodeModel node);
+// SdbSetServer for many records in one write (one commit, where each
+// SdbSetServer is one): for callers that change many records under one hold
+// of the record lock.
+std::string SdbSetServers(std::vector<NodeModel> nodes);
 // A key that is not stored is no error. The node's health entry goes with it.
 void SdbDeleteNode(std::string_view managerKey);
 
@@ -69,11 +73,11 @@ void SdbUpdatePublicStatus(std::string_view managerKey, bool isPublic);
 using RecordLock = CoreLock<std::recursive_mutex>;
 RecordLock LockNodeRecords();
 
-// The outcome of the node's last check (k1NodeHealth). Written under the
-// record lock and only while the node's record exists, so a node removed
-// during its check does not come back; the write's error is ignored, as for
-// the single-field updates.
-void SdbSetNodeHealth(std::string_view managerKey, const NodeHealth& health);
+// The outcomes of checks (k1NodeHealth), by server key text, in one write.
+// Written under the record lock and only for nodes still stored, so a node
+// removed during its check does not come back; the write's error is ignored,
+// as for the single-field updates.
+void SdbSetNodeHealths(const std::vector<std::pair<std::string, NodeHealth>>& entries);
 // Every stored outcome by server key text. Entries that do not decode are
 // left out (the node counts as not checked); a read failure shows the
 // disk-storage alert, as SdbGetNodeList does.
