@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rsp/BridgeRecords.h"
+#include "BridgeRecords.h"
 #include "store/nodeModel.h"
 #include "watchdog/watchdog.h"
 #include "zumRpcGoClientPv4/zumRpcGoClientPv4.h"

@@ -2,9 +2,9 @@
 // the platform's error text; the others return an error value.
 #pragma once
 
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "zumErr/zumErr.h"
@@ -27,6 +27,8 @@ void MustMkdirForFile777(const std::string& filePath);
 std::string MustGetFullPath(const std::string& path);
 
 bool IsInSlice(const std::vector<std::string>& list, std::string_view text);
+// Without the ASCII white space (space, tab, line breaks, vertical tab, form feed) at both ends.
+std::string_view TrimAsciiSpace(std::string_view text);
 
 // Lexical clean of a slash path: "." and ".." resolved, repeated slashes folded.
 std::string CleanPath(std::string_view path);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "zumFile/uniqueFd.h"
 #include "zumFile/zumFile.h"
 
 namespace zumKvdb::detail {
@@ -17,21 +18,6 @@ namespace {
 zumErr::Error PathError(const std::string& op, const std::string& path, int err) {
     return zumErr::SysError("[zumKvdb] " + op + " " + path, err);
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 zumErr::Err MkdirAll0700(const std::string& dir) {
     if (dir.empty() || dir == "/" || dir == ".") return std::nullopt;
@@ -72,8 +58,8 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& path) {
 }
 
 zumErr::Err SyncDir(const std::string& dir) {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return PathError("fsync", dir, errno);
+    zumFile::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0 || ::fsync(fd.Get()) != 0) return PathError("fsync", dir, errno);
     return std::nullopt;
 }
 
@@ -117,16 +103,16 @@ zumErr::Err WritePreferencesFile(const std::string& path, const TextMap& values)
     std::string dir = zumFile::Dir(path);
     if (auto err = MkdirAll0700(dir)) return err;
     std::string tmp = path + ".tmp-XXXXXX";
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return PathError("create", tmp, errno);
+    zumFile::UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.Get() < 0) return PathError("create", tmp, errno);
     auto fail = [&](zumErr::Error e) -> zumErr::Err {
         ::unlink(tmp.c_str());
         return e;
     };
-    if (::fchmod(fd.get(), 0600) != 0) return fail(PathError("chmod", tmp, errno));
-    if (auto err = WriteAll(fd.get(), text, tmp)) return fail(*err);
-    if (::fsync(fd.get()) != 0) return fail(PathError("fsync", tmp, errno));
-    if (::close(fd.release()) != 0) return fail(PathError("close", tmp, errno));
+    if (::fchmod(fd.Get(), 0600) != 0) return fail(PathError("chmod", tmp, errno));
+    if (auto err = WriteAll(fd.Get(), text, tmp)) return fail(*err);
+    if (::fsync(fd.Get()) != 0) return fail(PathError("fsync", tmp, errno));
+    if (::close(fd.Release()) != 0) return fail(PathError("close", tmp, errno));
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(PathError("rename", tmp, errno));
     RemoveStaleTemporaries(dir, path);
     // The rename only lasts a crash once the folder entry is on disk too.

@@ -1,24 +1,29 @@
 #include "zumFile/zumFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 #include "support/TempDir.h"
+#include "zumFile/uniqueFd.h"
 
 namespace {
 
 mode_t ModeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
 
 class UmaskGuard {
-public:
+  public:
     explicit UmaskGuard(mode_t m) : old_(::umask(m)) {}
     ~UmaskGuard() { ::umask(old_); }
 
-private:
+  private:
     mode_t old_;
 };
 
@@ -99,8 +104,68 @@ TEST(File, FullPathIsAbsoluteAndClean) {
     EXPECT_EQ(rel.substr(rel.size() - 2), "/y");
 }
 
+TEST(File, TrimAsciiSpaceTakesBlanksAndLineBreaksOffBothEndsOnly) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {"  vmnm://?ip=1.2.3.4&k=a b\r\n", "vmnm://?ip=1.2.3.4&k=a b"},
+        {"x", "x"},
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // a no-break space is not ASCII
+    };
+    for (const auto& [text, trimmed] : cases)
+        EXPECT_EQ(zumFile::TrimAsciiSpace(text), trimmed) << text;
+}
+
 TEST(File, IsInSliceComparesWholeTexts) {
     std::vector<std::string> list{"a", "bc"};
     EXPECT_TRUE(zumFile::IsInSlice(list, "bc"));
     EXPECT_FALSE(zumFile::IsInSlice(list, "b"));
+}
+
+namespace {
+
+bool IsOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// Both ends of a fresh pipe; the test owns whichever it does not hand over.
+std::pair<int, int> Pipe() {
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    return {fds[0], fds[1]};
+}
+
+}  // namespace
+
+TEST(UniqueFd, ClosesOnceWhereverTheDescriptorMoves) {
+    auto [a, b] = Pipe();
+    {
+        zumFile::UniqueFd first(a);
+        zumFile::UniqueFd moved(std::move(first));
+        EXPECT_FALSE(first.Valid());
+        EXPECT_EQ(moved.Get(), a);
+
+        zumFile::UniqueFd target(b);
+        target = std::move(moved);  // b is closed here, a lives on in target
+        EXPECT_FALSE(IsOpen(b));
+        EXPECT_TRUE(IsOpen(a));
+        zumFile::UniqueFd& same = target;
+        target = std::move(same);
+        EXPECT_TRUE(IsOpen(a));
+    }
+    EXPECT_FALSE(IsOpen(a));
+}
+
+TEST(UniqueFd, ReleaseHandsOverAndResetToTheSameDescriptorKeepsIt) {
+    auto [a, b] = Pipe();
+    zumFile::UniqueFd owner(a);
+    owner.Reset(a);
+    EXPECT_TRUE(IsOpen(a));
+    EXPECT_EQ(owner.Release(), a);
+    owner.Reset();
+    EXPECT_TRUE(IsOpen(a));
+    owner.Reset(b);
+    owner.Reset(a);
+    EXPECT_FALSE(IsOpen(b));
+    EXPECT_TRUE(IsOpen(a));
 }
