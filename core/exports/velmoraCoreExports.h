@@ -52,12 +52,33 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
+/* Additions beside the 33 operations: health checks of every stored node.
+ * StartHealthRound starts checking every stored node in the background and
+ *   answers at once (flag: started; off when a round runs already).
+ * HealthRoundRunning answers whether a round runs (flag).
+ * WaitHealthRound blocks until no round runs (background only).
+ * StopHealthRound gives up the round in flight; nothing more of it is stored.
+ * GetNodeHealthList gives a count, then one NodeHealthInfo per stored node in
+ *   store order.
+ * GetHealthCheckMinutes gives the minutes between automatic rounds (an
+ *   integer; 0: off); SetHealthCheckMinutes takes them and gives a message
+ *   text (empty on success). */
+#define VELMORA_CORE_ADDED_OPERATIONS(X) \
+    X(StartHealthRound)                  \
+    X(HealthRoundRunning)                \
+    X(WaitHealthRound)                   \
+    X(StopHealthRound)                   \
+    X(GetNodeHealthList)                 \
+    X(GetHealthCheckMinutes)             \
+    X(SetHealthCheckMinutes)
+
 /* Opens the node database; the window layer calls it once at start. */
 VELMORA_CORE_API void CreatDb(void);
 
 #define VELMORA_CORE_DECLARE_BLOCK_OPERATION(name) \
     VELMORA_CORE_API void name(uint8_t** data, int64_t* size);
 VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
+VELMORA_CORE_ADDED_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
 #undef VELMORA_CORE_DECLARE_BLOCK_OPERATION
 
 /* The handler shows the disk-storage alert's message and returns once the

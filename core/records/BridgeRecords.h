@@ -121,6 +121,17 @@ VELMORA_RECORD(KeyInfo, VELMORA_KEY_INFO_FIELDS)
     VELMORA_UPDATE_ANSWER_FIELDS(field)    \
     field(std::string, ErrMsg)
 VELMORA_RECORD(ReleseInfo, VELMORA_RELESE_INFO_FIELDS)
+
+// Addition beside the 33 operations: one stored node and the outcome of its
+// last health check (GetNodeHealthList). Checked off: never checked, and the
+// rest is empty; Reachable: the watchdog answered; Error: why it did not.
+#define VELMORA_NODE_HEALTH_INFO_FIELDS(field) \
+    field(std::string, ManagerKey)              \
+    field(bool, Checked)                        \
+    field(bool, Reachable)                      \
+    field(std::string, CheckedAt)               \
+    field(std::string, Error)
+VELMORA_RECORD(NodeHealthInfo, VELMORA_NODE_HEALTH_INFO_FIELDS)
 // clang-format on
 
 // ---- Reading and writing in the record encoding ----------------------------

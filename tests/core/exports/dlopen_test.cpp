@@ -51,6 +51,14 @@ const std::set<std::string> kTable = {
     "UnzipFileToPath",
     "GetCommidId",
     "SetDiskAlertHandler",
+    // Additions: health checks.
+    "StartHealthRound",
+    "HealthRoundRunning",
+    "WaitHealthRound",
+    "StopHealthRound",
+    "GetNodeHealthList",
+    "GetHealthCheckMinutes",
+    "SetHealthCheckMinutes",
 };
 
 struct DlClose {
