@@ -1,5 +1,7 @@
 // velmora status: checks every node at once and prints how each one answered.
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +79,34 @@ int Status(const Args& args) {
     return anyUnreachable ? kNetworkFailure : kSuccess;
 }
 
+int CheckInterval(const Args& args) {
+    if (args.Positional.empty()) {
+        const int64_t minutes = vmBridge::GetHealthCheckMinutes();
+        if (minutes == 0) {
+            std::cout << "off\n";
+        } else {
+            std::cout << minutes << "\n";
+        }
+        return kSuccess;
+    }
+    const std::string& given = args.Positional[0];
+    int64_t minutes = 0;
+    auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), minutes);
+    if (given == "off") {
+        minutes = 0;
+    } else if (given.empty() || ec != std::errc() || end != given.data() + given.size() ||
+               minutes < 0) {
+        std::cerr << "velmora check-interval: MINUTES is a whole number of minutes, 0 or more, "
+                     "or off\n";
+        return kRefused;
+    }
+    if (std::string message = vmBridge::SetHealthCheckMinutes(minutes); !message.empty()) {
+        std::cerr << ShownText(message) << "\n";
+        return kRefused;
+    }
+    return kSuccess;
+}
+
 }  // namespace
 
 std::vector<Command> HealthCommands() {
@@ -95,6 +125,17 @@ std::vector<Command> HealthCommands() {
          0,
          0,
          Status},
+        {"check-interval",
+         "[MINUTES | off]",
+         "Show or set the minutes between the window's checks of every node.",
+         "Without MINUTES: print the minutes, or off. The window checks every node when it\n"
+         "starts and then every MINUTES minutes (10 unless set); 0 or off: only when asked\n"
+         "from its menu (\"Check all nodes\"). The window reads it when it starts.",
+         {},
+         {},
+         0,
+         1,
+         CheckInterval},
     };
 }
 

@@ -19,10 +19,12 @@
 #include "kit/VmLinkTextView.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmShared.h"
+#include "kit/VmSpinnerView.h"
 #include "kit/VmTextImageView.h"
 #include "kit/VmViewExtensions.h"
 #include "menu/VmAddServerBtn.h"
 #include "menu/VmNodeCell.h"
+#include "menu/VmNodeHealth.h"
 #include "popups/VmPopupShow.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmScreens.h"
@@ -135,6 +137,15 @@ void VmMenuView::buildHeader() {
     addNodeBtn_->setObjectName(QStringLiteral("addNodeBtn"));
     addNodeBtn_->addServer = [this] { addNodeClick(); };
     nodeSlider_->setObjectName(QStringLiteral("nodeSlider"));
+    healthSpinner_ = new VmSpinnerView(QStringLiteral("icon_purpleBtn_hudCircle"), contentView_);
+    healthSpinner_->setObjectName(QStringLiteral("healthSpinner"));
+    healthSpinner_->setToolTip(QStringLiteral("Checking all nodes"));
+    const auto showRound = [this](bool running) {
+        healthSpinner_->setVisible(running);
+        running ? healthSpinner_->startSpinning() : healthSpinner_->stopSpinning();
+    };
+    connect(VmNodeHealth::shared(), &VmNodeHealth::runningChanged, this, showRound);
+    showRound(VmNodeHealth::shared()->isRunning());
 }
 
 VmTextImageView* VmMenuView::makeLinkField(const QString& text, const QString& link,
@@ -217,6 +228,7 @@ void VmMenuView::layoutContent() {
     y += 0.5 + 20;
     const QSizeF list = natural(nodeListLabel_);
     place(nodeListLabel_, 20, y, list.width(), list.height());
+    place(healthSpinner_, 20 + list.width() + 10, y + list.height() / 2 - 8, 16, 16);
     y += list.height() + 10;
     place(tableView_, 0, y, kWidth, kRowHeight * count);
     y += kRowHeight * count + 50;

@@ -18,6 +18,7 @@ class VmFlipView;
 class VmImageView;
 class VmLinkTextView;
 class VmPointBtn;
+class VmSpinnerView;
 class VmTextImageView;
 
 // How "Version Update" reaches the update manager, which registers itself here when it
@@ -65,6 +66,8 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     QLabel* nodeLabel() const { return nodeLabel_; }
     QWidget* titleSlider() const { return titleSlider_; }
     QLabel* nodeListLabel() const { return nodeListLabel_; }
+    // Turns beside the list title while a round of health checks runs.
+    VmSpinnerView* healthSpinner() const { return healthSpinner_; }
     VmTableView* tableView() const { return tableView_; }
     VmAddServerBtn* addNodeBtn() const { return addNodeBtn_; }
     QWidget* nodeSlider() const { return nodeSlider_; }
@@ -109,6 +112,7 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     QLabel* nodeLabel_;
     QWidget* titleSlider_;
     QLabel* nodeListLabel_;
+    VmSpinnerView* healthSpinner_ = nullptr;
     VmTableView* tableView_;
     VmAddServerBtn* addNodeBtn_;
     QWidget* nodeSlider_;

@@ -9,6 +9,7 @@
 #include "kit/VmDefaultButton.h"
 #include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
+#include "kit/VmHealthNotice.h"
 #include "kit/VmImage.h"
 #include "kit/VmLabels.h"
 #include "kit/VmPasteView.h"
@@ -147,6 +148,8 @@ void VmNodeManagerView::buildKeyArea() {
         if (self) self->changePermiss();
     };
     connect(shareBtn_, &QAbstractButton::clicked, this, &VmNodeManagerView::shareClick);
+    connect(VmHealthNotice::shared(), &VmHealthNotice::NodeHealthChanged, this,
+            &VmNodeManagerView::showStoredHealth);
 }
 
 void VmNodeManagerView::configureModel() {

@@ -13,7 +13,16 @@ void sendToFocusedText(const char* slot) {
         QMetaObject::invokeMethod(focused, slot, Qt::DirectConnection);
 }
 
+std::function<void()>& checkAllNodesAction() {
+    static std::function<void()> action;  // main thread only
+    return action;
+}
+
 }  // namespace
+
+void setCheckAllNodesAction(std::function<void()> action) {
+    checkAllNodesAction() = std::move(action);
+}
 
 QMenuBar* createAppMenu(QMainWindow* window) {
     auto* bar = new QMenuBar;
@@ -41,6 +50,10 @@ QMenuBar* createAppMenu(QMainWindow* window) {
              if (QWidget* active = QApplication::activeWindow()) active->close();
          }},
         {"Select All", Qt::CTRL | Qt::Key_A, [] { sendToFocusedText("selectAll"); }},
+        {"Check all nodes", Qt::CTRL | Qt::SHIFT | Qt::Key_R,
+         [] {
+             if (checkAllNodesAction()) checkAllNodesAction()();
+         }},
     };
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromLatin1(item.title));

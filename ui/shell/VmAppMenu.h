@@ -1,8 +1,14 @@
-// The menu bar: one menu with "Quit", "Paste", "Copy", "Close" and "Select All".
+// The menu bar: one menu with "Quit", "Paste", "Copy", "Close" and "Select All", and
+// "Check all nodes" (Ctrl+Shift+R) added beside them.
 #pragma once
+
+#include <functional>
 
 class QMenuBar;
 class QMainWindow;
+
+// What "Check all nodes" does; the program sets it before the menu is made.
+void setCheckAllNodesAction(std::function<void()> action);
 
 // Replaces the window's menu bar.
 QMenuBar* createAppMenu(QMainWindow* window);

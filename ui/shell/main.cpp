@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "menu/VmMenuView.h"
+#include "menu/VmNodeHealth.h"
 #include "shell/AppDelegate.h"
+#include "shell/VmAppMenu.h"
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
+#include "shell/VmDesktopNotice.h"
 #include "shell/VmSingleInstance.h"
 #include "update/VmUpdateManager.h"
 #include "velmora_settings.h"
@@ -36,10 +39,15 @@ int main(int argc, char** argv) {
     wireWindowLayer();
     setMenuUpdateEntry({[] { return VmUpdateManager::sharedManager()->haveNewVersion(); },
                         [] { VmUpdateManager::sharedManager()->showUpdate(); }});
+    setCheckAllNodesAction([] { VmNodeHealth::shared()->checkAllNodes(); });
     AppDelegate delegate;
     delegate.setUpdateCheck([] { VmUpdateManager::sharedManager()->checkUpdate(); });
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
                      &AppDelegate::reopenForLaterLaunch);
     delegate.applicationDidFinishLaunching();
+    setDesktopNoticeTray(delegate.trayIcon());
+    VmNodeHealth::shared()->setNoticeSink(
+        [](const QString& title, const QString& body) { showDesktopNotice(title, body); });
+    VmNodeHealth::shared()->startWatching();
     return QApplication::exec();
 }

@@ -219,7 +219,7 @@ TEST_F(SilentServer, CtrlCDuringRefreshEndsVelmoraAtOnceAndChangesNothing) {
 TEST_F(Cli, HelpVersionAndInformationCommands) {
     for (const char* command :
          {"list", "add", "select", "rename", "refresh", "reset-key", "public", "private", "remove",
-          "share", "install-command", "links", "check-update", "status"}) {
+          "share", "install-command", "links", "check-update", "status", "check-interval"}) {
         CliRun help = Velmora({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_TRUE(help.out.starts_with(std::string("usage: velmora ") + command)) << command;

@@ -145,4 +145,20 @@ TEST_F(Status, WithoutNodesNothingIsCheckedAndAllIsWell) {
     EXPECT_EQ(Velmora({"status"}).status, 0);
 }
 
+TEST_F(Cli, CheckIntervalIsTenMinutesUntilSetAndOffIsZero) {
+    EXPECT_EQ(Velmora({"check-interval"}).out, "10\n");
+    struct Case {
+        const char* given;
+        int status;
+        const char* shownAfter;
+    };
+    for (const Case& c : {Case{"25", 0, "25\n"}, Case{"off", 0, "off\n"}, Case{"0", 0, "off\n"},
+                          Case{"-5", 1, "off\n"}, Case{"ten", 1, "off\n"}, Case{"7x", 1, "off\n"},
+                          Case{"3", 0, "3\n"}}) {
+        CliRun set = Velmora({"check-interval", c.given});
+        EXPECT_EQ(set.status, c.status) << c.given << ": " << set.err;
+        EXPECT_EQ(Velmora({"check-interval"}).out, c.shownAfter) << c.given;
+    }
+}
+
 }  // namespace
