@@ -52,7 +52,10 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
-/* Additions beside the 33 operations: health checks of every stored node.
+/* Additions beyond the table above, with the same block rules.
+ * GetNodeStoreVersion: no arguments; a text that changes whenever a write
+ * lands in the node database, from this process or another one.
+ * Health checks of every stored node:
  * StartHealthRound starts checking every stored node in the background and
  *   answers at once (flag: started; off when a round runs already).
  * HealthRoundRunning answers whether a round runs (flag).
@@ -64,6 +67,7 @@ extern "C" {
  *   integer; 0: off); SetHealthCheckMinutes takes them and gives a message
  *   text (empty on success). */
 #define VELMORA_CORE_ADDED_OPERATIONS(X) \
+    X(GetNodeStoreVersion)               \
     X(StartHealthRound)                  \
     X(HealthRoundRunning)                \
     X(WaitHealthRound)                   \

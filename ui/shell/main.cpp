@@ -1,6 +1,8 @@
 // Velmora Node Manager: the desktop program.
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "menu/VmMenuView.h"
@@ -10,9 +12,14 @@
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
 #include "shell/VmDesktopNotice.h"
+#include "shell/VmQuitSignals.h"
 #include "shell/VmSingleInstance.h"
 #include "update/VmUpdateManager.h"
 #include "velmora_settings.h"
+
+namespace {
+constexpr int kQuitGraceMs = 500;
+}
 
 int main(int argc, char** argv) {
     // Answered before any window-system set-up, so that it works without a display. The same
@@ -31,6 +38,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     configureApplicationIdentity();
+    quitOnTerminationSignals();
 
     VmSingleInstance instance;
     if (instance.activateRunningInstance()) return 0;
@@ -49,5 +57,13 @@ int main(int argc, char** argv) {
     VmNodeHealth::shared()->setNoticeSink(
         [](const QString& title, const QString& body) { showDesktopNotice(title, body); });
     VmNodeHealth::shared()->startWatching();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A call still waiting on a silent server is abandoned (its answer would go to a window
+    // that is gone): the process ends now, not when the call's time limit runs out. A store
+    // write in flight takes milliseconds and is done whole or not at all either way.
+    if (!QThreadPool::globalInstance()->waitForDone(kQuitGraceMs)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
