@@ -51,7 +51,12 @@ const std::set<std::string> kTable = {
     "UnzipFileToPath",
     "GetCommidId",
     "SetDiskAlertHandler",
-    // Additions: health checks.
+};
+
+// Operations added beside the table, one line each.
+const std::set<std::string> kAdditions = {
+    "GetNodeStoreVersion",
+    // Health checks.
     "StartHealthRound",
     "HealthRoundRunning",
     "WaitHealthRound",
@@ -59,11 +64,6 @@ const std::set<std::string> kTable = {
     "GetNodeHealthList",
     "GetHealthCheckMinutes",
     "SetHealthCheckMinutes",
-};
-
-// Operations added beside the table, one line each.
-const std::set<std::string> kAdditions = {
-    "GetNodeStoreVersion",
 };
 
 std::set<std::string> TableAndAdditions() {
