@@ -19,6 +19,8 @@ std::vector<Command> AllCommands() {
         commands.push_back(std::move(c));
     for (Command& c : velmoraCli::HealthCommands())
         commands.push_back(std::move(c));
+    for (Command& c : velmoraCli::InstallCommands())
+        commands.push_back(std::move(c));
     return commands;
 }
 
