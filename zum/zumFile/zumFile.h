@@ -2,9 +2,9 @@
 // the platform's error text; the others return an error value.
 #pragma once
 
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "zumErr/zumErr.h"
@@ -25,6 +25,14 @@ void MustChmod(const std::string& path, mode_t mode);
 void MustMkdir777(const std::string& path);
 void MustMkdirForFile777(const std::string& filePath);
 std::string MustGetFullPath(const std::string& path);
+
+// Replaces path with content so that a reader (or the next start after a
+// crash) sees the old file or the new one, never a part: a temporary beside
+// it ("<name>.tmp-XXXXXX", created with `mode`), synced, renamed over path,
+// then the folder synced. The folder must exist. Temporaries of the same name
+// older than a minute, left by writers that were killed, are removed. Errors
+// read "<op> <path>: <reason>".
+zumErr::Err WriteFileAtomic(const std::string& path, std::string_view content, mode_t mode);
 
 bool IsInSlice(const std::vector<std::string>& list, std::string_view text);
 

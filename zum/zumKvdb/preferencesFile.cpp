@@ -1,12 +1,8 @@
 #include "zumKvdb/preferencesFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "zumFile/zumFile.h"
@@ -18,21 +14,6 @@ zumErr::Error PathError(const std::string& op, const std::string& path, int err)
     return zumErr::SysError("[zumKvdb] " + op + " " + path, err);
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
 zumErr::Err MkdirAll0700(const std::string& dir) {
     if (dir.empty() || dir == "/" || dir == ".") return std::nullopt;
     struct stat st;
@@ -41,39 +22,6 @@ zumErr::Err MkdirAll0700(const std::string& dir) {
     }
     if (auto err = MkdirAll0700(zumFile::Dir(dir))) return err;
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return PathError("mkdir", dir, errno);
-    return std::nullopt;
-}
-
-zumErr::Err WriteAll(int fd, std::string_view data, const std::string& path) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return PathError("write", path, errno);
-        }
-        data.remove_prefix(size_t(n));
-    }
-    return std::nullopt;
-}
-
-// Temporaries of writers killed before their rename would pile up beside the
-// file. One younger than a minute may be another process's write under way.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& path) {
-    namespace fs = std::filesystem;
-    const std::string prefix = fs::path(path).filename().string() + ".tmp-";
-    const auto staleBefore = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (!entry.path().filename().string().starts_with(prefix)) continue;
-        if (!fs::is_regular_file(entry.symlink_status(ec)) || ec) continue;
-        const auto written = fs::last_write_time(entry.path(), ec);
-        if (!ec && written < staleBefore) fs::remove(entry.path(), ec);
-    }
-}
-
-zumErr::Err SyncDir(const std::string& dir) {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return PathError("fsync", dir, errno);
     return std::nullopt;
 }
 
@@ -114,23 +62,11 @@ zumErr::Err WritePreferencesFile(const std::string& path, const TextMap& values)
     } catch (const nlohmann::json::exception& e) {
         return zumErr::Error(std::string("[zumKvdb] ") + e.what());
     }
-    std::string dir = zumFile::Dir(path);
-    if (auto err = MkdirAll0700(dir)) return err;
-    std::string tmp = path + ".tmp-XXXXXX";
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return PathError("create", tmp, errno);
-    auto fail = [&](zumErr::Error e) -> zumErr::Err {
-        ::unlink(tmp.c_str());
-        return e;
-    };
-    if (::fchmod(fd.get(), 0600) != 0) return fail(PathError("chmod", tmp, errno));
-    if (auto err = WriteAll(fd.get(), text, tmp)) return fail(*err);
-    if (::fsync(fd.get()) != 0) return fail(PathError("fsync", tmp, errno));
-    if (::close(fd.release()) != 0) return fail(PathError("close", tmp, errno));
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(PathError("rename", tmp, errno));
-    RemoveStaleTemporaries(dir, path);
-    // The rename only lasts a crash once the folder entry is on disk too.
-    return SyncDir(dir);
+    if (auto err = MkdirAll0700(zumFile::Dir(path))) return err;
+    if (auto err = zumFile::WriteFileAtomic(path, text, 0600)) {
+        return zumErr::Error("[zumKvdb] " + err->Text(), err->SysErrno());
+    }
+    return std::nullopt;
 }
 
 }  // namespace zumKvdb::detail
