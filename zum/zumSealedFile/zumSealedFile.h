@@ -81,4 +81,16 @@ Opened Open(std::string_view file, std::string_view passphrase);
 // Overwrites the text's bytes in a way the compiler keeps, then empties it.
 void Wipe(std::string& secret);
 
+// Wipes the text when the scope ends, however it ends.
+class WipeAtEnd {
+  public:
+    explicit WipeAtEnd(std::string& secret) : secret_(secret) {}
+    ~WipeAtEnd() { Wipe(secret_); }
+    WipeAtEnd(const WipeAtEnd&) = delete;
+    WipeAtEnd& operator=(const WipeAtEnd&) = delete;
+
+  private:
+    std::string& secret_;
+};
+
 }  // namespace zumSealedFile
