@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +28,7 @@
 
 #include "benchFigures.h"
 #include "shell/VmFirstFrameReport.h"
+#include "zumFile/uniqueFd.h"
 
 extern char** environ;
 
@@ -56,21 +56,7 @@ const char* PathOf(Program) {
 }
 #endif
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
+using zumFile::UniqueFd;
 
 // A folder of its own for one launch: home, the XDG folders and the runtime folder (which holds
 // the single-instance socket, so no launch ever finds another one running).
@@ -130,8 +116,8 @@ class Launch {
             error_ = "pipe failed";
             return;
         }
-        Fd writeEnd(out[1]);
-        output_ = std::make_unique<Fd>(out[0]);
+        UniqueFd writeEnd(out[1]);
+        output_.Reset(out[0]);
         stderrPath_ = home_.Path() + "/stderr.log";
 
         std::vector<std::string> env = ChildEnvironment(home_.Path(), quitAfterFrame);
@@ -168,14 +154,14 @@ class Launch {
         while (seen.find(kFirstFrameLine) == std::string::npos) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            pollfd p{output_->Get(), POLLIN, 0};
+            pollfd p{output_.Get(), POLLIN, 0};
             if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) == 0) {
                 error_ = "no first frame within " + std::to_string(kFirstFrameTimeout.count()) +
                          " s" + StderrTail();
                 return std::nullopt;
             }
             char buf[512];
-            ssize_t n = ::read(output_->Get(), buf, sizeof buf);
+            ssize_t n = ::read(output_.Get(), buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 error_ = "the program ended before its first frame" + StderrTail();
@@ -238,7 +224,7 @@ class Launch {
 
     TempHome home_;  // declared first: removed only after the process has ended
     std::string stderrPath_;
-    std::unique_ptr<Fd> output_;
+    UniqueFd output_;
     pid_t pid_ = -1;
     Clock::time_point started_;
     std::string error_;

@@ -14,6 +14,7 @@
 #include "benchFigures.h"
 #include "watchdog/watchdogRpc.h"
 #include "watchdogSimCore.h"
+#include "zumFile/uniqueFd.h"
 
 namespace {
 
@@ -21,19 +22,7 @@ namespace pv4 = zumRpcGoClientPv4;
 
 constexpr std::chrono::seconds kCallTimeout{30};
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using zumFile::UniqueFd;
 
 bool WriteAll(int fd, const std::string& data) {
     for (size_t sent = 0; sent < data.size();) {
@@ -145,14 +134,14 @@ class PlainAnswerServer {
         std::string answer(sizes_.answer, 'a');
         std::string request;
         while (!stopping_) {
-            Fd conn(::accept(listener_.Get(), nullptr, nullptr));
+            UniqueFd conn(::accept(listener_.Get(), nullptr, nullptr));
             if (conn.Get() < 0) continue;
             if (ReadCount(conn.Get(), request, sizes_.request)) WriteAll(conn.Get(), answer);
         }
     }
 
     CallSizes sizes_;
-    Fd listener_;
+    UniqueFd listener_;
     uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
@@ -188,7 +177,7 @@ void BM_PlainTcpRoundTrip(benchmark::State& state) {
     std::string answer;
     sockaddr_in to = Loopback(s.plain->Port());
     for (auto _ : state) {
-        Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
         if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
             !WriteAll(fd.Get(), request) || !ReadCount(fd.Get(), answer, s.sizes.answer)) {
             state.SkipWithError("the plain round trip failed");

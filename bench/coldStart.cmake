@@ -1,6 +1,6 @@
 # Cold start to the first painted frame and idle memory of the application, against a minimal
 # Qt Widgets program. Built without the window layer, the program only says so.
-velmora_bench(bench_coldStart SOURCES bench_coldStart.cpp benchFigures.cpp)
+velmora_bench(bench_coldStart SOURCES bench_coldStart.cpp benchFigures.cpp DEPS zumFile)
 target_include_directories(bench_coldStart PRIVATE ${PROJECT_SOURCE_DIR}/ui)
 if(TARGET velmora-node-manager)
   add_executable(minimalQtWindow minimalQtWindow.cpp

@@ -1,3 +1,3 @@
 velmora_bench(bench_watchdog
   SOURCES bench_watchdog.cpp benchFigures.cpp
-  DEPS velmoraCore watchdogSimCore Threads::Threads)
+  DEPS velmoraCore watchdogSimCore zumFile Threads::Threads)

@@ -10,60 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "BridgeRecords.h"
+
 namespace vmBridge {
 
-struct NodeModel {
-    std::string ManagerKey;  // the server key text; identifies the node
-    std::string NodeKey;     // connection key
-    std::string NodeName;
-    std::string NodeIp;
-    bool Public = false;
-    bool Active = false;
-    std::string UpdateTime;
-    std::string CreateTime;
-    bool IsSelected = false;
-};
-
-struct AddServerErrorInfo {
-    std::string ErrType;     // "Toast" or "Alert"
-    std::string ErrContent;  // empty: the node was added
-    bool networkError = false;
-};
-
-struct RefereshInfo {
-    bool success = false;  // definite outcome: show updateTime
-    std::string updateTime;
-    bool networkError = false;
-    bool status = false;  // the node answered
-    bool Public = false;
-    std::string Msg;
-};
-
-struct GetNodeInfo {
-    std::string NodeKey;
-    std::string NodeIp;
-    std::string ErrInfo;  // empty on success
-    bool networkError = false;
-};
-
-struct KeyInfo {
-    std::string Msg;      // empty on success
-    std::string Nodekey;  // the new connection key, when there is one
-    bool networkError = false;
-};
-
-struct ReleseInfo {
-    bool NeedUpdate = false;
-    std::string ZipDownloadUrl;
-    std::string CurrentVersion;
-    std::string CurrentReleaseDate;
-    std::string CurrentCid;
-    std::string LatestVersion;
-    std::string LatestReleaseDate;
-    std::string LatestCid;
-    std::string ReleaseNote;
-    std::string ErrMsg;  // empty on success
-};
+// The records, as the core writes and reads them.
+using rsp::AddServerErrorInfo;
+using rsp::GetNodeInfo;
+using rsp::KeyInfo;
+using rsp::NodeModel;
+using rsp::RefereshInfo;
+using rsp::ReleseInfo;
 
 // Main thread, once at start, before any other call.
 void CreatDb();

@@ -31,8 +31,8 @@ void CreatDb() {
 
 AddServerErrorInfo AddServer(const NodeModel& node) {
     CallBlock call;
-    WriteNodeModel(call.Args(), node);
-    return ReadAddServerErrorInfo(call.Call(::AddServer));
+    rsp::WriteRecord(call.Args(), node);
+    return rsp::ReadRecord<AddServerErrorInfo>(call.Call(::AddServer));
 }
 
 std::string RenameNode(const std::string& managerKey, const std::string& newName) {
@@ -65,26 +65,26 @@ std::vector<NodeModel> GetNodeList() {
 RefereshInfo RefreshVpnServer_NotAllowInMainThread(const std::string& managerKey) {
     CallBlock call;
     call.Args().WriteStringUTF8(managerKey);
-    return ReadRefereshInfo(call.Call(::RefreshVpnServer_NotAllowInMainThread));
+    return rsp::ReadRecord<RefereshInfo>(call.Call(::RefreshVpnServer_NotAllowInMainThread));
 }
 
 GetNodeInfo GetVmServerConnectKey(const std::string& pastedText) {
     CallBlock call;
     call.Args().WriteStringUTF8(pastedText);
-    return ReadGetNodeInfo(call.Call(::GetVmServerConnectKey));
+    return rsp::ReadRecord<GetNodeInfo>(call.Call(::GetVmServerConnectKey));
 }
 
 KeyInfo ChangePermission(const std::string& managerKey, bool makePublic) {
     CallBlock call;
     call.Args().WriteStringUTF8(managerKey);
     call.Args().WriteBool(makePublic);
-    return ReadKeyInfo(call.Call(::ChangePermission));
+    return rsp::ReadRecord<KeyInfo>(call.Call(::ChangePermission));
 }
 
 KeyInfo UninstallVpnServerAndSelf(const std::string& managerKey) {
     CallBlock call;
     call.Args().WriteStringUTF8(managerKey);
-    return ReadKeyInfo(call.Call(::UninstallVpnServerAndSelf));
+    return rsp::ReadRecord<KeyInfo>(call.Call(::UninstallVpnServerAndSelf));
 }
 
 std::string GetInstallWatchdogShellCommand() {
@@ -95,7 +95,7 @@ KeyInfo ResetVpnServerConnectKey(const std::string& managerKey, bool isPublic) {
     CallBlock call;
     call.Args().WriteStringUTF8(managerKey);
     call.Args().WriteBool(isPublic);
-    return ReadKeyInfo(call.Call(::ResetVpnServerConnectKey));
+    return rsp::ReadRecord<KeyInfo>(call.Call(::ResetVpnServerConnectKey));
 }
 
 bool ServerNeedAutoUpdate() {
@@ -163,7 +163,7 @@ std::string GetDownloadUrl() {
 
 ReleseInfo CheckUpdate() {
     CallBlock call;
-    return ReadReleseInfo(call.Call(::CheckUpdate));
+    return rsp::ReadRecord<ReleseInfo>(call.Call(::CheckUpdate));
 }
 
 std::string UnzipFileToPath(const std::string& zipPath, const std::string& destFolder) {

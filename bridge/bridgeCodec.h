@@ -1,5 +1,5 @@
 // The window side of one call: the block that carries the arguments to a core
-// entry and the result back, and the record readers and writer.
+// entry and the result back, and the readers of NodeModel's shapes.
 #pragma once
 
 #include <cstdint>
@@ -35,14 +35,9 @@ class CallBlock {
     std::optional<zumRspLib::Reader> result_;
 };
 
-void WriteNodeModel(zumRspLib::Writer& w, const NodeModel& node);
-NodeModel ReadNodeModel(zumRspLib::Reader& r);
+// The two shapes built from NodeModel: maybe absent (GetSelectedNode) and a
+// list (GetNodeList). Records themselves are read with rsp::ReadRecord.
 std::optional<NodeModel> ReadOptionalNodeModel(zumRspLib::Reader& r);
 std::vector<NodeModel> ReadNodeModelList(zumRspLib::Reader& r);
-AddServerErrorInfo ReadAddServerErrorInfo(zumRspLib::Reader& r);
-RefereshInfo ReadRefereshInfo(zumRspLib::Reader& r);
-GetNodeInfo ReadGetNodeInfo(zumRspLib::Reader& r);
-KeyInfo ReadKeyInfo(zumRspLib::Reader& r);
-ReleseInfo ReadReleseInfo(zumRspLib::Reader& r);
 
 }  // namespace vmBridge

@@ -15,6 +15,7 @@
 
 #include "VelmoraBridge.h"
 #include "networkRoutes.h"
+#include "zumFile/uniqueFd.h"
 
 namespace vmBridge {
 namespace {
@@ -94,12 +95,9 @@ bool InterfaceIsUsable(const std::string& name) {
     ifreq request{};
     if (name.empty() || name.size() >= sizeof(request.ifr_name)) return false;
     std::memcpy(request.ifr_name, name.data(), name.size());
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    int rc = ::ioctl(fd, SIOCGIFFLAGS, &request);
-    ::close(fd);
-    if (rc != 0) return false;
+    zumFile::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) fd.Reset(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid() || ::ioctl(fd.Get(), SIOCGIFFLAGS, &request) != 0) return false;
     const int flags = request.ifr_flags;
     return (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
 }

@@ -4,6 +4,8 @@
 #   lib/libvelmora_core.so                         the core behind its exported table
 #   lib/velmora/libvelmora*View.so                 web view modules, loaded on first use
 #   lib/velmora/libvelmoraVideoPlayer.so           the how-to video's module, loaded on first use
+#   share/man/man1/velmora.1.gz                    the command-line client's manual page
+#   share/bash-completion/completions/velmora      its bash completion
 #   share/applications, share/metainfo, share/icons/hicolor/scalable/apps
 #
 # bin/ and lib/ sit as in the self-update bundle, so one RPATH serves both.
@@ -17,6 +19,11 @@ foreach(program velmora-node-manager velmora)
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endif()
 endforeach()
+if(TARGET velmora)
+  install(FILES ${CMAKE_BINARY_DIR}/core/velmora.1.gz DESTINATION share/man/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/core/cli/velmora-completion.bash
+          DESTINATION share/bash-completion/completions RENAME velmora)
+endif()
 if(TARGET velmora_core)
   install(TARGETS velmora_core LIBRARY DESTINATION lib)
 endif()

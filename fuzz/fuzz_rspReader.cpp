@@ -9,7 +9,7 @@
 
 namespace {
 
-void CheckNodeRoundTrip(const store::NodeModel& node) {
+void CheckNodeRoundTrip(const rsp::NodeModel& node) {
     zumRspLib::Writer w;
     rsp::_zumRsp_Marshal_NodeModel(w, node);
     uint8_t* data = nullptr;

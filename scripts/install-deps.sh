@@ -18,7 +18,7 @@ packages=(
   openssh-server openssh-client
   # window layer
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev libqrencode-dev
-  libgl-dev fonts-inter gstreamer1.0-plugins-good gstreamer1.0-libav
+  libgl-dev libxcb1-dev fonts-inter gstreamer1.0-plugins-good gstreamer1.0-libav
   # a display for window tests on headless machines
   xvfb xauth
   # the Debian package (cpack reads the binaries' dependencies with file and

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build tree (build/ by default), installs it as a
-# user would, runs the installed programs with a throw-away home, checks the desktop metadata
-# and removes the package again: scripts/package-check.sh [DIR]
+# user would, runs the installed programs with a throw-away home, checks the desktop metadata,
+# the manual page and the bash completion, and removes the package again:
+# scripts/package-check.sh [DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(realpath "${1:-build}")
@@ -50,6 +51,11 @@ HOME=$home XDG_DATA_HOME=$home/data /usr/bin/velmora list
 # Answered before any window-system set-up, so no display is needed.
 check_output "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/velmora-node-manager --version)" \
   "velmora-node-manager $expected"
+# The manual page and the bash completion, where man and bash-completion look for them.
+check_output "$(man -w velmora)" /usr/share/man/man1/velmora.1.gz
+check_output "$(MANWIDTH=80 man --warnings velmora 2>&1 >/dev/null)" ""
+check_output "$(bash -c 'source /usr/share/bash-completion/completions/velmora && complete -p velmora')" \
+  "complete -F _velmora velmora"
 for file in $(dpkg-query -L "$package" | grep -E '\.(metainfo\.xml|desktop)$'); do
   case $file in
     *.desktop) desktop-file-validate "$file" ;;

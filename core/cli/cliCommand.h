@@ -13,6 +13,10 @@ namespace velmoraCli {
 // network failure are told apart so that scripts can retry the latter.
 enum ExitStatus { kSuccess = 0, kRefused = 1, kNetworkFailure = 2 };
 
+// Shared by the overview of --help and the manual page.
+inline constexpr char kDescription[] = "Manage your Velmora provider nodes from a terminal.";
+inline constexpr char kExitStatus[] = "0 done, 1 refused, 2 network failure.";
+
 // A command line after its subcommand name.
 struct Args {
     std::vector<std::string> Positional;

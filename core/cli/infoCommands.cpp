@@ -4,7 +4,6 @@
 #include "VelmoraBridge.h"
 #include "cliCommand.h"
 #include "terminal.h"
-#include "zumNet/zumNet.h"
 
 namespace velmoraCli {
 namespace {
@@ -36,6 +35,14 @@ int Links(const Args&) {
     return kSuccess;
 }
 
+// Without an answer from the website the download itself failed, and the text is the
+// download's ("[HttpsGetOnce] Could not resolve host..."). An answer that came but was too long
+// or not the expected JSON is a refusal: asking again will not help.
+bool WebsiteGaveNoAnswer(const std::string& errMsg) {
+    return errMsg.starts_with("[HttpsGetOnce] ") &&
+           errMsg.find("answer longer than") == std::string::npos;
+}
+
 int CheckUpdate(const Args&) {
     vmBridge::ReleseInfo info;
     {
@@ -44,7 +51,7 @@ int CheckUpdate(const Args&) {
     }
     if (!info.ErrMsg.empty()) {
         std::cerr << info.ErrMsg << "\n";
-        return zumNet::IsErrorMsgNetwork(info.ErrMsg) ? kNetworkFailure : kRefused;
+        return WebsiteGaveNoAnswer(info.ErrMsg) ? kNetworkFailure : kRefused;
     }
     std::cout << "This version: " << info.CurrentVersion << " (" << info.CurrentReleaseDate
               << ", commit " << info.CurrentCid << ")\n";

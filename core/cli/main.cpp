@@ -7,6 +7,7 @@
 
 #include "VelmoraBridge.h"
 #include "cliCommand.h"
+#include "manPage.h"
 
 namespace {
 
@@ -20,15 +21,14 @@ std::vector<Command> AllCommands() {
 }
 
 std::string Overview(const std::vector<Command>& commands) {
-    std::string text =
-        "usage: velmora COMMAND [ARGS]\n\n"
-        "Manage your Velmora provider nodes from a terminal.\n\nCommands:\n";
+    std::string text = std::string("usage: velmora COMMAND [ARGS]\n\n") + velmoraCli::kDescription +
+                       "\n\nCommands:\n";
     for (const Command& c : commands)
         text += "  " + c.Name + std::string(17 - c.Name.size(), ' ') + c.Summary + "\n";
     text +=
         "\n\"velmora COMMAND --help\" tells more about one command.\n"
-        "\"velmora --version\" prints the version.\n\n"
-        "Exit status: 0 done, 1 refused, 2 network failure.\n";
+        "\"velmora --version\" prints the version.\n\n";
+    text += std::string("Exit status: ") + velmoraCli::kExitStatus + "\n";
     return text;
 }
 
@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
     if (name.empty() || name == "--help" || name == "-h" || name == "help") {
         std::cout << Overview(commands);
         return name.empty() ? velmoraCli::kRefused : velmoraCli::kSuccess;
+    }
+    // For the build, which installs the page it prints as velmora(1).
+    if (name == "--man-page") {
+        std::cout << velmoraCli::ManPage(commands, VELMORA_APP_VERSION);
+        return velmoraCli::kSuccess;
     }
     if (name == "--version") {
         vmBridge::CreatDb();

@@ -5,29 +5,28 @@
 #include "cliCommand.h"
 #include "nodeListOutput.h"
 #include "nodeLookup.h"
+#include "sharedTexts.h"
 #include "terminal.h"
 
 namespace velmoraCli {
 namespace {
 
-// The tail of the share panel's text, after the key.
-constexpr const char* kShareInvitation =
-    "Hey, I created a VPN server. Yep. That\u2019s right. With my Velmora Key, you can unblock "
-    "firewalls/filters, and watch your favorite shows, movies, videos, and more. Now, click this "
-    "link below to connect my server.\n";
-
-int Refuse(const std::string& text) {
-    std::cerr << text << "\n";
+int Refuse(std::string_view text) {
+    std::cerr << ShownText(text) << "\n";
     return kRefused;
 }
 
-int Fail(const std::string& text, bool networkError) {
+int Fail(std::string_view text, bool networkError) {
     if (networkError) {
         std::cerr << NetworkFailureText(text) << "\n";
         return kNetworkFailure;
     }
     return Refuse(text);
 }
+
+// The paste check's code for a server whose port 9080 could not be reached at all. The window
+// shows its network panel then and never the code; velmora also says what to do.
+constexpr std::string_view kOpenPortCode = "s7kpg2suu3";
 
 // Confirmation of a request that cannot be undone, unless --yes was given.
 bool Confirmed(const Args& args, const std::string& question) {
@@ -36,6 +35,11 @@ bool Confirmed(const Args& args, const std::string& question) {
 
 int List(const Args& args) {
     std::vector<vmBridge::NodeModel> nodes = vmBridge::GetNodeList();
+    if (args.Has("--names")) {
+        for (const auto& node : nodes)
+            std::cout << node.NodeName << "\n";
+        return kSuccess;
+    }
     std::cout << (args.Has("--json") ? NodeJson(nodes, args.Has("--server-keys"))
                                      : NodeTable(nodes));
     return kSuccess;
@@ -47,6 +51,12 @@ int Add(const Args& args) {
     {
         Spinner spinner("Asking the server for its key");
         fetched = vmBridge::GetVmServerConnectKey(pasted);
+    }
+    if (fetched.networkError && fetched.ErrInfo == kOpenPortCode) {
+        std::cerr << vmTexts::kNetworkProblem
+                  << "\nPort 9080 of the server cannot be reached: if the server has a firewall, "
+                     "open TCP port 9080 there.\n";
+        return kNetworkFailure;
     }
     if (fetched.networkError || !fetched.ErrInfo.empty())
         return Fail(fetched.ErrInfo, fetched.networkError);
@@ -66,7 +76,7 @@ int Add(const Args& args) {
 
     std::optional<vmBridge::NodeModel> selected = vmBridge::GetSelectedNode();
     std::cout << "Added \"" << (selected ? selected->NodeName : node.NodeName) << "\" ("
-              << node.NodeIp << ", " << (node.Public ? "Public" : "Private")
+              << node.NodeIp << ", " << (node.Public ? vmTexts::kPublic : vmTexts::kPrivate)
               << "); it is now the selected node.\n";
     return kSuccess;
 }
@@ -91,7 +101,7 @@ int Rename(const Args& args) {
     return WithNode(args, [&](const vmBridge::NodeModel& node) {
         std::string message = vmBridge::RenameNode(node.ManagerKey, args.Positional[1]);
         if (!message.empty()) return Refuse(message);
-        std::cout << "Rename successfully\n";
+        std::cout << vmTexts::kRenamed << "\n";
         return int(kSuccess);
     });
 }
@@ -103,21 +113,21 @@ int Refresh(const Args& args) {
             Spinner spinner("Refreshing \"" + node.NodeName + "\"");
             info = vmBridge::RefreshVpnServer_NotAllowInMainThread(node.ManagerKey);
         }
-        if (info.success) std::cout << "Last refreshed at " << info.updateTime << "\n";
-        if (!info.status) {
-            if (info.success) std::cout << "Status: Inactive\n";
-            return Fail(info.Msg, info.networkError);
-        }
-        std::cout << "Status: Active\nPermission: " << (info.Public ? "Public" : "Private") << "\n";
+        if (info.success) std::cout << vmTexts::kLastRefreshedAt << info.updateTime << "\n";
+        // As the window shows it: a node that did not answer is inactive. Only a refresh with
+        // a definite outcome is stored, so after a network failure "list" still shows the
+        // state of the last one, as the window does when it opens the node.
+        std::cout << "Status: " << (info.status ? vmTexts::kActive : vmTexts::kInactive) << "\n";
+        if (!info.status) return Fail(info.Msg, info.networkError);
+        std::cout << (info.Public ? vmTexts::kPermissionPublic : vmTexts::kPermissionPrivate)
+                  << "\n";
         return int(kSuccess);
     });
 }
 
 int ResetKey(const Args& args) {
     return WithNode(args, [&](const vmBridge::NodeModel& node) {
-        if (!Confirmed(args,
-                       "Are you sure to reset the key? It means people who are using your server "
-                       "cannot use it anymore.")) {
+        if (!Confirmed(args, vmTexts::kConfirmResetKey)) {
             return Refuse("The key was not reset.");
         }
         vmBridge::KeyInfo info;
@@ -126,7 +136,8 @@ int ResetKey(const Args& args) {
             info = vmBridge::ResetVpnServerConnectKey(node.ManagerKey, node.Public);
         }
         if (info.networkError || !info.Msg.empty()) return Fail(info.Msg, info.networkError);
-        std::cout << "Reset successfully\nVelmora Key: " << info.Nodekey << "\n";
+        std::cout << vmTexts::kKeyReset << "\n"
+                  << vmTexts::kVelmoraKeyLabel << info.Nodekey << "\n";
         return int(kSuccess);
     });
 }
@@ -134,10 +145,7 @@ int ResetKey(const Args& args) {
 int ChangePermission(const Args& args, bool makePublic) {
     return WithNode(args, [&](const vmBridge::NodeModel& node) {
         const char* question =
-            makePublic ? "Are you sure to change it to public key? The key will be shown on our "
-                         "website."
-                       : "Are you sure to change it to private key? The key will be reset "
-                         "automatically.";
+            makePublic ? vmTexts::kConfirmMakePublic : vmTexts::kConfirmMakePrivate;
         if (!Confirmed(args, question)) return Refuse("The permission was not changed.");
         vmBridge::KeyInfo info;
         {
@@ -145,8 +153,8 @@ int ChangePermission(const Args& args, bool makePublic) {
             info = vmBridge::ChangePermission(node.ManagerKey, makePublic);
         }
         if (info.networkError || !info.Msg.empty()) return Fail(info.Msg, info.networkError);
-        std::cout << (makePublic ? "Changed to public key\n" : "Changed to private key\n");
-        if (!info.Nodekey.empty()) std::cout << "Velmora Key: " << info.Nodekey << "\n";
+        std::cout << (makePublic ? vmTexts::kChangedToPublic : vmTexts::kChangedToPrivate) << "\n";
+        if (!info.Nodekey.empty()) std::cout << vmTexts::kVelmoraKeyLabel << info.Nodekey << "\n";
         return int(kSuccess);
     });
 }
@@ -156,8 +164,7 @@ int Remove(const Args& args) {
         const bool localOnly = args.Has("--local-only");
         if (!Confirmed(args, localOnly ? "Are you sure to remove the node from this computer? The "
                                          "server software stays on the server."
-                                       : "Are you sure to remove the node? It means you cannot "
-                                         "manage your server anymore.")) {
+                                       : vmTexts::kConfirmRemove)) {
             return Refuse("The node was not removed.");
         }
         if (!localOnly) {
@@ -169,10 +176,10 @@ int Remove(const Args& args) {
             // Nothing is deleted when the server could not be reached; any
             // other failure of the uninstall still removes the node here.
             if (info.networkError) return Fail(info.Msg, true);
-            if (!info.Msg.empty()) std::cerr << info.Msg << "\n";
+            if (!info.Msg.empty()) std::cerr << ShownText(info.Msg) << "\n";
         }
         vmBridge::DeleteNodeByKeyAndAutoSelect(node.ManagerKey);
-        std::cout << "Remove successfully\n";
+        std::cout << vmTexts::kRemoved << "\n";
         if (auto selected = vmBridge::GetSelectedNode())
             std::cout << "Selected \"" << selected->NodeName << "\".\n";
         return int(kSuccess);
@@ -181,8 +188,8 @@ int Remove(const Args& args) {
 
 int Share(const Args& args) {
     return WithNode(args, [](const vmBridge::NodeModel& node) {
-        std::cout << "Velmora Key: " << node.NodeKey << "\n"
-                  << kShareInvitation << vmBridge::GetDownloadUrl() << "\n";
+        std::cout << vmTexts::kVelmoraKeyLabel << node.NodeKey << "\n"
+                  << vmTexts::kShareInvitation << vmBridge::GetDownloadUrl() << "\n";
         return int(kSuccess);
     });
 }
@@ -194,13 +201,14 @@ const char* kNodeHelp = "NODE is a node's name or its server key text.";
 std::vector<Command> NodeCommands() {
     return {
         {"list",
-         "[--json [--server-keys]]",
+         "[--json [--server-keys] | --names]",
          "List the nodes; * marks the selected one.",
          "--json         print the records as JSON\n"
          "--server-keys  with --json: include each server key text (it holds the server's\n"
-         "               management key; keep it private)",
+         "               management key; keep it private)\n"
+         "--names        print only the names, one a line",
          {},
-         {"--json", "--server-keys"},
+         {"--json", "--server-keys", "--names"},
          0,
          0,
          List},

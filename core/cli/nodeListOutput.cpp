@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sharedTexts.h"
+
 namespace velmoraCli {
 namespace {
 
@@ -24,8 +26,8 @@ std::string NodeTable(const std::vector<vmBridge::NodeModel>& nodes) {
     std::vector<Row> rows{{"", "NAME", "ADDRESS", "STATUS", "PERMISSION", "LAST REFRESHED"}};
     for (const auto& node : nodes) {
         rows.push_back({node.IsSelected ? "*" : "", node.NodeName, node.NodeIp,
-                        node.Active ? "Active" : "Inactive", node.Public ? "Public" : "Private",
-                        node.UpdateTime});
+                        node.Active ? vmTexts::kActive : vmTexts::kInactive,
+                        node.Public ? vmTexts::kPublic : vmTexts::kPrivate, node.UpdateTime});
     }
     std::array<size_t, kColumns> widths{};
     for (const Row& row : rows)

@@ -1,13 +1,17 @@
 #include "nodeLookup.h"
 
+#include "sharedTexts.h"
+#include "zumFile/zumFile.h"
+
 namespace velmoraCli {
 
 std::optional<vmBridge::NodeModel> FindNode(const std::string& nameOrServerKey) {
     std::vector<vmBridge::NodeModel> nodes = vmBridge::GetNodeList();
     for (const auto& node : nodes)
         if (node.NodeName == nameOrServerKey) return node;
+    // Names are taken as typed; a server key as the core stores it, without surrounding blanks.
     for (const auto& node : nodes)
-        if (node.ManagerKey == nameOrServerKey) return node;
+        if (node.ManagerKey == zumFile::TrimAsciiSpace(nameOrServerKey)) return node;
     return std::nullopt;
 }
 
@@ -16,9 +20,13 @@ std::string NoSuchNodeText(const std::string& nameOrServerKey) {
     return "No node is named \"" + nameOrServerKey + "\".";
 }
 
-std::string NetworkFailureText(const std::string& coreText) {
-    if (!coreText.empty()) return coreText;
-    return "Network error. Please check if your WLAN/Cellular is working.";
+std::string ShownText(std::string_view coreText) {
+    return std::string(zumFile::TrimAsciiSpace(coreText));
+}
+
+std::string NetworkFailureText(std::string_view coreText) {
+    std::string shown = ShownText(coreText);
+    return shown.empty() ? vmTexts::kNetworkProblem : shown;
 }
 
 }  // namespace velmoraCli

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "VelmoraBridge.h"
 
@@ -16,8 +17,12 @@ std::optional<vmBridge::NodeModel> FindNode(const std::string& nameOrServerKey);
 // secret, so it is never repeated back.
 std::string NoSuchNodeText(const std::string& nameOrServerKey);
 
-// The message for a failure the core flagged as a network failure but left
-// without a text of its own.
-std::string NetworkFailureText(const std::string& coreText);
+// A core text as printed: without the blanks around it (the text of a
+// failure in transport begins with one).
+std::string ShownText(std::string_view coreText);
+
+// The message for a failure the core flagged as a network failure, also
+// when it left no text of its own.
+std::string NetworkFailureText(std::string_view coreText);
 
 }  // namespace velmoraCli

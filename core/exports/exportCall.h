@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "rsp/BridgeRecords.h"
+#include "BridgeRecords.h"
 #include "store/nodeModel.h"
 #include "zumRspLib/zumRspLib.h"
 

@@ -4,6 +4,7 @@
 
 #include "store/store.h"
 #include "watchdog/watchdog.h"
+#include "zumFile/zumFile.h"
 #include "zumNet/zumNet.h"
 
 namespace nodeOps {
@@ -40,6 +41,9 @@ std::optional<rsp::AddServerErrorInfo> FindDuplicate(const NodeModel& node) {
 }  // namespace
 
 rsp::AddServerErrorInfo AddServer(NodeModel node) {
+    // The key as the paste step checked it: a copy from a terminal often carries blanks or a
+    // line break, and one server must not be stored under two keys.
+    node.ManagerKey = std::string(zumFile::TrimAsciiSpace(node.ManagerKey));
     // Checked before the watchdog is asked, so a repeat never changes the server.
     if (auto duplicate = FindDuplicate(node)) return *duplicate;
     if (node.Public) {

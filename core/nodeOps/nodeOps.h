@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rsp/BridgeRecords.h"
+#include "BridgeRecords.h"
 #include "store/nodeModel.h"
 
 namespace nodeOps {

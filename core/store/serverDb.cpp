@@ -11,6 +11,7 @@
 #include "store/diskAlert.h"
 #include "store/store.h"
 #include "vmGetMacPath/vmGetMacPath.h"
+#include "zumFile/uniqueFd.h"
 #include "zumFile/zumFile.h"
 
 namespace store {
@@ -56,9 +57,11 @@ void MustPrepareOwnerOnlyFiles(const std::string& appData, const std::string& db
          folder = zumFile::Dir(folder)) {
         zumFile::MustChmod(folder, kOwnerOnlyFolder);
     }
-    int fd = ::open(dbPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kOwnerOnlyFile);
-    if (fd < 0) throw zumErr::SysError("open " + dbPath, errno);
-    ::close(fd);
+    // Created with its mode and closed at once: the engine opens it later.
+    if (!zumFile::UniqueFd(::open(dbPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kOwnerOnlyFile))
+             .Valid()) {
+        throw zumErr::SysError("open " + dbPath, errno);
+    }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         std::string file = dbPath + suffix;
         if (::access(file.c_str(), F_OK) == 0) zumFile::MustChmod(file, kOwnerOnlyFile);

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "BridgeRecords.h"
 #include "callTimeouts/callTimeouts.h"
-#include "rsp/BridgeRecords.h"
 #include "vm2Client/vm2Client.h"
 #include "zumErr/zumErr.h"
 

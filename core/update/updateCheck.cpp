@@ -34,15 +34,9 @@ rsp::ReleseInfo CheckUpdate(std::chrono::milliseconds timeout) {
         info.ErrMsg = err->Text();
         return info;
     }
-    info.NeedUpdate = resp.NeedUpdate;
-    info.ZipDownloadUrl = resp.ZipDownloadUrl;
-    info.CurrentVersion = resp.CurrentVersion;
-    info.CurrentReleaseDate = resp.CurrentReleaseDate;
-    info.CurrentCid = resp.CurrentCid;
-    info.LatestVersion = resp.LatestVersion;
-    info.LatestReleaseDate = resp.LatestReleaseDate;
-    info.LatestCid = resp.LatestCid;
-    info.ReleaseNote = resp.ReleaseNote;
+#define VELMORA_COPY_ANSWER_FIELD(type, name) info.name = std::move(resp.name);
+    VELMORA_UPDATE_ANSWER_FIELDS(VELMORA_COPY_ANSWER_FIELD)
+#undef VELMORA_COPY_ANSWER_FIELD
     return info;
 }
 

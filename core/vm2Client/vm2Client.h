@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "BridgeRecords.h"
 #include "zumJsonLib/zumJsonLib.h"
 
 namespace vm2Client {
@@ -46,31 +47,12 @@ std::string GetVmMacManageClientVersionUrl(const std::string& deviceId,
                                            const std::string& releaseDate,
                                            const std::string& version, const std::string& cid);
 
-// The update-check answer; every member is optional.
-struct CheckUpdateMacManageResp {
-    bool NeedUpdate = false;
-    std::string ZipDownloadUrl;
-    std::string CurrentVersion;
-    std::string CurrentReleaseDate;
-    std::string CurrentCid;
-    std::string LatestVersion;
-    std::string LatestReleaseDate;
-    std::string LatestCid;
-    std::string ReleaseNote;
-};
+// The update-check answer: ReleseInfo's fields but the error text; every
+// member is optional.
+VELMORA_RECORD(CheckUpdateMacManageResp, VELMORA_UPDATE_ANSWER_FIELDS)
 
 constexpr auto JsonFields(zumJsonLib::RecordTag<CheckUpdateMacManageResp>) {
-    using R = CheckUpdateMacManageResp;
-    using zumJsonLib::Field;
-    return std::tuple{Field{"NeedUpdate", &R::NeedUpdate},
-                      Field{"ZipDownloadUrl", &R::ZipDownloadUrl},
-                      Field{"CurrentVersion", &R::CurrentVersion},
-                      Field{"CurrentReleaseDate", &R::CurrentReleaseDate},
-                      Field{"CurrentCid", &R::CurrentCid},
-                      Field{"LatestVersion", &R::LatestVersion},
-                      Field{"LatestReleaseDate", &R::LatestReleaseDate},
-                      Field{"LatestCid", &R::LatestCid},
-                      Field{"ReleaseNote", &R::ReleaseNote}};
+    return RecordFields(rsp::RecordTag<CheckUpdateMacManageResp>{});
 }
 
 }  // namespace vm2Client

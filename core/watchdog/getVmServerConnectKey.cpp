@@ -2,6 +2,7 @@
 
 #include "store/store.h"
 #include "vm2WatchdogPublic/vm2WatchdogPublic.h"
+#include "zumFile/zumFile.h"
 #include "zumLog/zumLog.h"
 #include "zumNet/zumNet.h"
 
@@ -15,16 +16,10 @@ constexpr std::string_view kMsgUsed =
     "This server is already used. Please add a new provider node.";
 constexpr std::string_view kMsgNetwork = "Network error. Please check the WiFi or Cellular.";
 
-std::string_view TrimSpace(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\n\v\f\r";
-    size_t begin = text.find_first_not_of(kSpace);
-    if (begin == std::string_view::npos) return {};
-    return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
-}
-
+// Records added before server keys were trimmed may still hold the blanks of the paste.
 bool IsStored(std::string_view serverKey) {
     for (const store::NodeModel& node : store::SdbGetNodeList()) {
-        if (node.ManagerKey == serverKey) return true;
+        if (zumFile::TrimAsciiSpace(node.ManagerKey) == serverKey) return true;
     }
     return false;
 }
@@ -39,7 +34,7 @@ GetVmServerConnectKeyResp Message(std::string_view msg) {
 
 GetVmServerConnectKeyResp AcquireConnectKey(std::string_view pastedText,
                                             const ConnectKeyTimeouts& timeouts) {
-    std::string_view text = TrimSpace(pastedText);
+    std::string_view text = zumFile::TrimAsciiSpace(pastedText);
     if (text.empty()) return Message(kMsgPaste);
     WatchDogClientResult client = newWatchDogClientWithKey(text, timeouts.call);
     if (client.Err) return Message(kMsgCheck);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "rsp/BridgeRecords.h"
+#include "BridgeRecords.h"
 #include "watchdog/serverKey.h"
 #include "watchdog/watchdog.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "rsp/BridgeRecords.h"
+#include "BridgeRecords.h"
 #include "zumErr/zumErr.h"
 
 namespace watchdog {

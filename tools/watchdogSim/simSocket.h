@@ -12,26 +12,13 @@
 
 #include "zumCryptoEncryptV3/zumCryptoEncryptV3.h"
 #include "zumErr/zumErr.h"
+#include "zumFile/uniqueFd.h"
 
 namespace watchdogSim::detail {
 
 using Clock = std::chrono::steady_clock;
 
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
-    UniqueFd& operator=(UniqueFd&& o) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int Get() const { return fd_; }
-    int Release();
-    void Reset();
-
-  private:
-    int fd_;
-};
+using zumFile::UniqueFd;
 
 // A pipe that becomes readable once the simulator stops; every wait watches it.
 class StopSignal {

@@ -85,7 +85,6 @@ int main(int argc, char** argv) {
 
     wireWindowLayer();
     installFixtureCore(false);
-    setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();

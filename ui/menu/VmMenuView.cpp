@@ -96,6 +96,9 @@ VmMenuView::VmMenuView(QWidget* parent)
     vm_setBackgroundColor(contentScrollView_->viewport(), colorWithHexColorString("1A181D"));
     vm_setBackgroundColor(this, colorWithHexColorString("1A181D"));
     contentScrollView_->setWidget(contentView_);
+    // The scroll view fills its document with the window's colour; the column's own colour
+    // shows through instead, also below the content when the window is taller than it.
+    contentView_->setAutoFillBackground(false);
     // A slim dark bar in place of the platform's overlay scroller, so that the column keeps
     // nearly all of its width when the list makes it scroll.
     contentScrollView_->verticalScrollBar()->setStyleSheet(QStringLiteral(

@@ -16,6 +16,7 @@
 #include "node/VmNodeMixView.h"
 #include "popups/VmMessagePanels.h"
 #include "popups/VmPopupShow.h"
+#include "sharedTexts.h"
 #include "shell/VmHomeContainerView.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool reachableOrExplain() {
 // Deletes the node from this computer and tells the side menu.
 void forgetNode(const std::string& managerKey) {
     vmBridge::DeleteNodeByKeyAndAutoSelect(managerKey);
-    showTip(QStringLiteral("Remove successfully"));
+    showTip(QString::fromUtf8(vmTexts::kRemoved));
     emit VmNotifications::shared()->UpdateNodeTables();
 }
 
@@ -57,10 +58,11 @@ void removeNodeLocally(const std::string& managerKey, QPointer<VmNodeManagerView
 void offerLocalRemoval(const std::string& managerKey, QPointer<VmNodeManagerView> screen) {
     VmNetWorkView* panel = showNetworkErrorPopup();
     auto offer = [managerKey, screen] {
-        showNoticePopup(kNoticeTitle,
-                        QStringLiteral("The server cannot be reached. Remove it from this list "
-                                       "anyway? The server software stays on the server."),
-                        [managerKey, screen] { removeNodeLocally(managerKey, screen); });
+        // A decision: a stray click elsewhere must not silently drop the offer.
+        showDecisionPopup(kNoticeTitle,
+                          QStringLiteral("The server cannot be reached. Remove it from this list "
+                                         "anyway? The server software stays on the server."),
+                          [managerKey, screen] { removeNodeLocally(managerKey, screen); });
     };
     if (!panel) return;
     // Queued on the application: the panel itself is deleted right after it has left.
@@ -107,7 +109,7 @@ void VmNodeManagerView::applyRefreshAnswer(const vmBridge::RefereshInfo& answer)
     }
     if (answer.success) {
         node_->UpdateTime = answer.updateTime;
-        updateLabel_->setText(QStringLiteral("Last refreshed at %1").arg(qs(answer.updateTime)));
+        updateLabel_->setText(QString::fromUtf8(vmTexts::kLastRefreshedAt) + qs(answer.updateTime));
         layoutContent();
     }
 }
@@ -128,28 +130,24 @@ void VmNodeManagerView::removeClick() {
     if (!node_) return;
     // No reachability check: the confirmation comes first, the uninstall reports the network.
     QPointer<VmNodeManagerView> self(this);
-    showNoticePopup(kNoticeTitle,
-                    QStringLiteral("Are you sure to remove the node? It means you cannot manage "
-                                   "your server anymore."),
-                    [self] {
-                        if (!self || !self->node_) return;
-                        showHud();
-                        const std::string managerKey = self->node_->ManagerKey;
-                        runInBackground([self, managerKey] {
-                            const vmBridge::KeyInfo answer =
-                                vmBridge::UninstallVpnServerAndSelf(managerKey);
-                            runOnMainAfter(kAnswerDelay, [self, managerKey, answer] {
-                                hideHud();
-                                // Only a network failure keeps the node; a server-side
-                                // failure of the uninstall still removes it here.
-                                if (answer.networkError) {
-                                    offerLocalRemoval(managerKey, self);
-                                } else {
-                                    removeNodeLocally(managerKey, self);
-                                }
-                            });
-                        });
-                    });
+    showNoticePopup(kNoticeTitle, QString::fromUtf8(vmTexts::kConfirmRemove), [self] {
+        if (!self || !self->node_) return;
+        showHud();
+        const std::string managerKey = self->node_->ManagerKey;
+        runInBackground([self, managerKey] {
+            const vmBridge::KeyInfo answer = vmBridge::UninstallVpnServerAndSelf(managerKey);
+            runOnMainAfter(kAnswerDelay, [self, managerKey, answer] {
+                hideHud();
+                // Only a network failure keeps the node; a server-side
+                // failure of the uninstall still removes it here.
+                if (answer.networkError) {
+                    offerLocalRemoval(managerKey, self);
+                } else {
+                    removeNodeLocally(managerKey, self);
+                }
+            });
+        });
+    });
 }
 
 void VmNodeManagerView::removeSuccess() {
@@ -166,20 +164,17 @@ void VmNodeManagerView::removeSuccess() {
 void VmNodeManagerView::resetClick() {
     if (!reachableOrExplain() || !node_) return;
     QPointer<VmNodeManagerView> self(this);
-    showNoticePopup(kNoticeTitle,
-                    QStringLiteral("Are you sure to reset the key? It means people who are using "
-                                   "your server cannot use it anymore."),
-                    [self] {
-                        if (!self || !self->node_) return;
-                        const bool isPublic = self->node_->Public;
-                        self->runKeyAction(
-                            [isPublic](const std::string& managerKey) {
-                                return vmBridge::ResetVpnServerConnectKey(managerKey, isPublic);
-                            },
-                            [](VmNodeManagerView* screen, const vmBridge::KeyInfo& answer) {
-                                screen->applyResetAnswer(answer);
-                            });
-                    });
+    showNoticePopup(kNoticeTitle, QString::fromUtf8(vmTexts::kConfirmResetKey), [self] {
+        if (!self || !self->node_) return;
+        const bool isPublic = self->node_->Public;
+        self->runKeyAction(
+            [isPublic](const std::string& managerKey) {
+                return vmBridge::ResetVpnServerConnectKey(managerKey, isPublic);
+            },
+            [](VmNodeManagerView* screen, const vmBridge::KeyInfo& answer) {
+                screen->applyResetAnswer(answer);
+            });
+    });
 }
 
 void VmNodeManagerView::applyResetAnswer(const vmBridge::KeyInfo& answer) {
@@ -187,7 +182,7 @@ void VmNodeManagerView::applyResetAnswer(const vmBridge::KeyInfo& answer) {
     if (success) {
         node_->NodeKey = answer.Nodekey;
         showNodeKey(qs(answer.Nodekey));
-        showTip(QStringLiteral("Reset successfully"));
+        showTip(QString::fromUtf8(vmTexts::kKeyReset));
         refreshClick(mixStatusView_->actBtn());
     }
     updateMixView(mixKeyView_, success, qs(answer.Msg));
@@ -199,10 +194,8 @@ void VmNodeManagerView::changePermiss() {
     QPointer<VmNodeManagerView> self(this);
     showNoticePopup(
         kNoticeTitle,
-        wasPublic ? QStringLiteral("Are you sure to change it to private key? The key "
-                                   "will be reset automatically.")
-                  : QStringLiteral("Are you sure to change it to public key? The key "
-                                   "will be shown on our website."),
+        wasPublic ? QString::fromUtf8(vmTexts::kConfirmMakePrivate)
+                  : QString::fromUtf8(vmTexts::kConfirmMakePublic),
         [self, wasPublic] {
             if (!self || !self->node_) return;
             self->runKeyAction(
@@ -219,8 +212,8 @@ void VmNodeManagerView::applyPermissionAnswer(bool wasPublic, const vmBridge::Ke
     const bool success = answer.Msg.empty();
     if (success) {
         mixPermissionView_->setStatusPublic(!wasPublic);
-        showTip(wasPublic ? QStringLiteral("Changed to private key")
-                          : QStringLiteral("Changed to public key"));
+        showTip(wasPublic ? QString::fromUtf8(vmTexts::kChangedToPrivate)
+                          : QString::fromUtf8(vmTexts::kChangedToPublic));
         refreshClick(mixStatusView_->actBtn());
     }
     if (!answer.Nodekey.empty()) {

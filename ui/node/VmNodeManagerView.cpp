@@ -17,6 +17,7 @@
 #include "kit/VmTextField.h"
 #include "kit/VmViewExtensions.h"
 #include "node/VmNodeMixView.h"
+#include "sharedTexts.h"
 
 namespace {
 
@@ -55,10 +56,11 @@ VmNodeManagerView::VmNodeManagerView(QWidget* parent)
       renameView_(new VmImageView(QStringLiteral("img_node_rename"), this)),
       removeBtn_(new VmImageButton(QStringLiteral("icon_node_remove"), bgView_)),
       removeView_(new VmImageView(QStringLiteral("img_node_remove"), this)),
-      mixStatusView_(new VmNodeMixView(
-          true,
-          VmNodeModel::modelWithTitle(QStringLiteral("Active"), QStringLiteral("Refresh"), 52),
-          bgView_)),
+      mixStatusView_(
+          new VmNodeMixView(true,
+                            VmNodeModel::modelWithTitle(QString::fromUtf8(vmTexts::kActive),
+                                                        QStringLiteral("Refresh"), 52),
+                            bgView_)),
       updateLabel_(fieldWithValue(QString(), thinFontWithSize(12), defaultGrayColor())),
       infoBg_(makeSectionBackground(bgView_)),
       infoTitleLabel_(
@@ -70,11 +72,11 @@ VmNodeManagerView::VmNodeManagerView(QWidget* parent)
           false,
           VmNodeModel::modelWithTitle(QStringLiteral("Velmora key"), QStringLiteral("Reset"), 44),
           keyBg_)),
-      mixPermissionView_(
-          new VmNodeMixView(false,
-                            VmNodeModel::modelWithTitle(QStringLiteral("Permission: Private"),
-                                                        QStringLiteral("Change to Public"), 100),
-                            keyBg_)),
+      mixPermissionView_(new VmNodeMixView(
+          false,
+          VmNodeModel::modelWithTitle(QString::fromUtf8(vmTexts::kPermissionPrivate),
+                                      QStringLiteral("Change to Public"), 100),
+          keyBg_)),
       vmKeyInfoView_(new VmPasteView(nodeKeyText(QString()), VmInsets{4, 8, 4, -4}, keyBg_)),
       shareBtn_(
           new VmDefaultButton(QStringLiteral("Share your Key"), VmDefaultButton::kYellow, bgView_)),
@@ -157,7 +159,7 @@ void VmNodeManagerView::configureModel() {
                                                : VmNodeMixView::kRowHeight - 5);
     ipLabel_->setText(QStringLiteral("IP: %1").arg(qs(node_->NodeIp)));
     mixPermissionView_->setStatusPublic(node_->Public);
-    updateLabel_->setText(QStringLiteral("Last refreshed at %1").arg(qs(node_->UpdateTime)));
+    updateLabel_->setText(QString::fromUtf8(vmTexts::kLastRefreshedAt) + qs(node_->UpdateTime));
     creatLabel_->setText(QStringLiteral("Created at %1").arg(qs(node_->CreateTime)));
     showNodeKey(qs(node_->NodeKey));
     layoutContent();

@@ -10,6 +10,7 @@
 #include "kit/VmFont.h"
 #include "kit/VmLabels.h"
 #include "kit/VmViewExtensions.h"
+#include "sharedTexts.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ void VmNodeMixView::updateEnable(bool active) {
     vm_setBackgroundColor(statusView_,
                           colorWithHexColorString(active ? kActiveColor : kInactiveColor));
     statusView_->update();
-    titleLabel_->setText(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    titleLabel_->setText(active ? QString::fromUtf8(vmTexts::kActive)
+                                : QString::fromUtf8(vmTexts::kInactive));
     updateAlertViewStatus(active);
     layoutRow();
 }
@@ -69,8 +71,8 @@ void VmNodeMixView::updateAlertViewStatus(bool hidden, const QString& text, qrea
 
 void VmNodeMixView::setStatusPublic(bool isPublic) {
     statusPublic_ = isPublic;
-    titleLabel_->setText(isPublic ? QStringLiteral("Permission: Public")
-                                  : QStringLiteral("Permission: Private"));
+    titleLabel_->setText(isPublic ? QString::fromUtf8(vmTexts::kPermissionPublic)
+                                  : QString::fromUtf8(vmTexts::kPermissionPrivate));
     actBtn_->setAttributedTitle(
         {isPublic ? QStringLiteral("Change to Private") : QStringLiteral("Change to Public"),
          boldFontWithSize(10), defaultPurpleColor()});

@@ -19,6 +19,7 @@
 #include "onboarding/VmMiddleElidedText.h"
 #include "popups/VmHUDView.h"
 #include "popups/VmToggleBtnView.h"
+#include "sharedTexts.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmScreens.h"
 
@@ -47,7 +48,8 @@ AddedSucceedView::AddedSucceedView(QWidget* parent)
       alertView_(makeWarningRow(QStringLiteral("This name already existed."), card_)),
       permissionLabel_(fieldWithValue(QStringLiteral("Permission"), systemFontOfSize(14), Qt::white,
                                       QColor(), Qt::AlignLeft | Qt::AlignVCenter, card_)),
-      toggle_(new VmToggleBtnView({QStringLiteral("Public"), QStringLiteral("Private")}, card_)),
+      toggle_(new VmToggleBtnView(
+          {QString::fromUtf8(vmTexts::kPublic), QString::fromUtf8(vmTexts::kPrivate)}, card_)),
       hintLabel_(fieldWithValue(QStringLiteral("Choose the permission of your server, and you "
                                                "can change it later."),
                                 thinFontWithSize(12), defaultGrayColor(), QColor(),
@@ -87,7 +89,7 @@ void AddedSucceedView::setNode(const vmBridge::NodeModel& node) {
 
 void AddedSucceedView::confirmAction() {
     node_.NodeName = nameInputingField_->text().toStdString();
-    node_.Public = toggle_->selectedString() == QStringLiteral("Public");
+    node_.Public = toggle_->selectedString() == QString::fromUtf8(vmTexts::kPublic);
     VmHUDView::showHUDViewOn(mainContentView());
     QPointer<AddedSucceedView> self(this);
     const vmBridge::NodeModel node = node_;

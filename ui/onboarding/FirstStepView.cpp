@@ -51,11 +51,11 @@ struct HitLine {
     QStringList bold;
 };
 
+// The program runs on Linux desktops: the first line opens a terminal the way they do.
 const HitLine kHitLines[] = {
-    {QStringLiteral("Hit Command+Spacebar and type \u201CTerminal\u201D to launch the Terminal "
-                    "application, Terminal is also found in /System/Applications/Utilities."),
-     {QStringLiteral("Hit Command+Spacebar and type \u201CTerminal\u201D to launch the Terminal "
-                     "application,")}},
+    {QStringLiteral("Hit Ctrl+Alt+T to launch the Terminal application, Terminal is also found "
+                    "in the applications menu."),
+     {QStringLiteral("Hit Ctrl+Alt+T to launch the Terminal application,")}},
     {QStringLiteral("Type the following ssh syntax: ssh username@ip_address (e.g. ssh "
                     "root@192.168.1.5) and Hit the Return;"),
      {QStringLiteral("Hit the Return"),
@@ -118,7 +118,7 @@ FirstStepView::FirstStepView(StepProcessView* processView)
       secTitleLabel_(fieldWithValue(
           QStringLiteral("Log into your server using SSH"), middleBoldFontWithSize(14), Qt::white,
           colorWithHexColorString("2D2B32"), Qt::AlignLeft | Qt::AlignVCenter, secBgView_)),
-      descripLabel_(fieldWithValue(QStringLiteral("How to use SSH on macOS?"), thinFontWithSize(12),
+      descripLabel_(fieldWithValue(QStringLiteral("How to use SSH on Linux?"), thinFontWithSize(12),
                                    Qt::white, QColor(), Qt::AlignLeft | Qt::AlignVCenter,
                                    secBgView_)),
       videoView_(new VmStepVideoTile(secBgView_)),

@@ -1,6 +1,8 @@
 #include "popups/PopView.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -30,6 +32,11 @@ void PopView::setDimmingColor(const QColor& color) {
     update();
 }
 
+void PopView::setClosesOnEscape(bool closes) {
+    closesOnEscape_ = closes;
+    setFocusPolicy(closes ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 qreal PopView::panelOpacity() const {
     return fadeEffect_ ? fadeEffect_->opacity() : 1.0;
 }
@@ -48,6 +55,7 @@ void PopView::showPopViewOn(QWidget* parent) {
     }
     setGeometry(parentWidget()->rect());
     show();
+    if (closesOnEscape_) takeKeyboard();
     if (!animatedEnable_) return;
 
     layoutAnimatedView();
@@ -72,6 +80,7 @@ void PopView::removeSelf() {
 
 void PopView::detach() {
     stopFade();
+    giveKeyboardBack();
     hide();
     if (watchedParent_) watchedParent_->removeEventFilter(this);
     watchedParent_ = nullptr;
@@ -82,6 +91,20 @@ void PopView::detach() {
     }
     setParent(nullptr);
     emit removed();
+}
+
+void PopView::takeKeyboard() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == this || isAncestorOf(focused)) return;
+    keyboardBefore_ = focused;
+    setFocus(Qt::PopupFocusReason);
+}
+
+void PopView::giveKeyboardBack() {
+    QWidget* focused = QApplication::focusWidget();
+    const bool hasKeyboard = focused && (focused == this || isAncestorOf(focused));
+    if (hasKeyboard && keyboardBefore_) keyboardBefore_->setFocus(Qt::PopupFocusReason);
+    keyboardBefore_ = nullptr;
 }
 
 void PopView::fade(qreal from, qreal to, std::function<void()> finished) {
@@ -155,6 +178,15 @@ void PopView::wheelEvent(QWheelEvent* event) {
 void PopView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutAnimatedView();
+}
+
+void PopView::keyPressEvent(QKeyEvent* event) {
+    if (closesOnEscape_ && event->key() == Qt::Key_Escape) {
+        event->accept();
+        removeSelf();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool PopView::eventFilter(QObject* watched, QEvent* event) {

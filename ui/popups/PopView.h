@@ -38,6 +38,10 @@ class PopView : public QWidget {
     void setDuration(double seconds) { duration_ = seconds; }
     QColor dimmingColor() const { return dimmingColor_; }
     void setDimmingColor(const QColor& color);
+    // When set, the pop-up takes the keyboard while it is shown, Escape closes it and the view
+    // that had the keyboard gets it back when it closes.
+    bool closesOnEscape() const { return closesOnEscape_; }
+    void setClosesOnEscape(bool closes);
     // Detached pop-ups are deleted unless told to stay (the shared busy overlay stays).
     void setDeletesWhenRemoved(bool deletes) { deletesWhenRemoved_ = deletes; }
 
@@ -58,12 +62,15 @@ class PopView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void fade(qreal from, qreal to, std::function<void()> finished);
     void stopFade();
     void detach();
+    void takeKeyboard();
+    void giveKeyboardBack();
 
     int removeLock_ = 0;
     QRect subViewFrame_;
@@ -72,6 +79,8 @@ class PopView : public QWidget {
     double duration_ = 0.3;
     QColor dimmingColor_ = QColor(0, 0, 0, qRound(0.7 * 255));
     bool deletesWhenRemoved_ = true;
+    bool closesOnEscape_ = false;
+    QPointer<QWidget> keyboardBefore_;             // had the keyboard before the pop-up took it
     QPointer<QWidget> animatedView_;               // child
     QPointer<QWidget> watchedParent_;              // the view the pop-up covers
     QPointer<QGraphicsOpacityEffect> fadeEffect_;  // on animatedView_ while a fade runs

@@ -29,6 +29,12 @@ VmLicensesView::VmLicensesView()
     if (webView_) {
         webView_->setObjectName(QStringLiteral("webView"));
         webView_->setGeometry(0, webTop, bgView_->width(), bgView_->height() - webTop);
+        // The view lives in the loadable module: its signal is reached by name.
+        connect(webView_, SIGNAL(loadFinished(bool)), this, SLOT(webViewLoadFinished(bool)));
     }
     addSubview(bgView_);
+}
+
+void VmLicensesView::webViewLoadFinished(bool ok) {
+    if (webView_) webView_->setVisible(ok);
 }

@@ -17,6 +17,10 @@ class VmLicensesView : public PopView {
     // The web view; null when the web engine could not be loaded.
     QWidget* webView() const { return webView_; }
 
+  private slots:
+    // A page that could not load is not shown: the panel keeps its empty white body.
+    void webViewLoadFinished(bool ok);
+
   private:
     VmRoundedBgView* bgView_;  // child, the panel
     QLabel* licensesLabel_;    // child of bgView_

@@ -1,5 +1,6 @@
-// Panels that show one picture, one message and "OK": the network-error panel and the
-// update-failed panel.
+// Panels that show one picture, one message and one button: the network-error panel, the
+// update-failed panel and the alert sheet. They take the keyboard while shown: Return, Enter
+// and Escape answer like the button.
 #pragma once
 
 #include "popups/PopView.h"
@@ -12,7 +13,7 @@ class VmRoundedView;
 class VmMessagePopView : public PopView {
     Q_OBJECT
   public:
-    // "OK" closes.
+    // The button ("OK") closes.
     void confirmClick() { removeSelf(); }
 
     VmRoundedView* bgView() const { return bgView_; }
@@ -21,7 +22,11 @@ class VmMessagePopView : public PopView {
     VmDefaultButton* confirm() const { return confirm_; }
 
   protected:
-    VmMessagePopView(const QString& imageName, const QString& message, int panelHeight);
+    // The panel is at least `panelHeight` high, taller when the message needs it.
+    VmMessagePopView(const QString& imageName, const QString& message, int panelHeight,
+                     const QString& buttonTitle = QStringLiteral("OK"));
+
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     VmRoundedView* bgView_;     // child, the panel
@@ -40,4 +45,12 @@ class VmUpdateFail : public VmMessagePopView {
     Q_OBJECT
   public:
     VmUpdateFail();
+};
+
+// The warning of the start screen's region check, in the window's own panel style: the
+// message and "YES", which only closes it.
+class VmAlertSheetView : public VmMessagePopView {
+    Q_OBJECT
+  public:
+    explicit VmAlertSheetView(const QString& message);
 };

@@ -23,6 +23,7 @@ VmNoticePopView::VmNoticePopView(const QString& title, const QString& content)
           makePanelLabel(content, defaultFontWithSize(15), Qt::white, Qt::AlignHCenter, bgView_)),
       cancelBtn_(makePanelButton(QStringLiteral("Cancel"), bgView_)),
       confirmBtn_(makePanelButton(QStringLiteral("Confirm"), bgView_)) {
+    setClosesOnEscape(true);
     bgView_->setObjectName(QStringLiteral("bgView"));
     bgView_->setBackgroundColor(colorWithHexColorString(kPanelColor));
     bgView_->resize(340, 242);

@@ -1,4 +1,5 @@
-// A confirmation panel: title, text, "Cancel" and "Confirm".
+// A confirmation panel: title, text, "Cancel" and "Confirm". It takes the keyboard when shown;
+// Escape answers like "Cancel".
 #pragma once
 
 #include <functional>

@@ -9,6 +9,7 @@
 #include "popups/VmPopupCore.h"
 #include "popups/VmRenamePopupView.h"
 #include "popups/VmShareView.h"
+#include "sharedTexts.h"
 
 namespace {
 
@@ -24,16 +25,27 @@ Panel* showOn(Panel* panel, QWidget* view, bool closesOnOutsideClick) {
     return panel;
 }
 
-}  // namespace
-
-VmNoticePopView* showNoticePopup(const QString& title, const QString& content,
-                                 std::function<void()> action) {
+// Confirm closes the panel, then runs the action.
+VmNoticePopView* showNotice(const QString& title, const QString& content,
+                            std::function<void()> action, bool closesOnOutsideClick) {
     auto* panel =
         VmNoticePopView::noticeWithTitleLabel(title, content, [action](VmNoticePopView* popup) {
             popup->removeSelf();
             if (action) action();
         });
-    return showOn(panel, mainContentView(), true);
+    return showOn(panel, mainContentView(), closesOnOutsideClick);
+}
+
+}  // namespace
+
+VmNoticePopView* showNoticePopup(const QString& title, const QString& content,
+                                 std::function<void()> action) {
+    return showNotice(title, content, std::move(action), true);
+}
+
+VmNoticePopView* showDecisionPopup(const QString& title, const QString& content,
+                                   std::function<void()> action) {
+    return showNotice(title, content, std::move(action), false);
 }
 
 VmRenamePopupView* showRenamePopup(const QString& managerKey, const QString& nodeName,
@@ -47,7 +59,7 @@ VmRenamePopupView* showRenamePopup(const QString& managerKey, const QString& nod
             input->showError(answer);
             return;
         }
-        showTip(QStringLiteral("Rename successfully"));
+        showTip(QString::fromUtf8(vmTexts::kRenamed));
         popup->removeSelf();
         if (completion) completion(newName);
     };
@@ -64,6 +76,10 @@ VmNetWorkView* showNetworkErrorPopup(QWidget* view) {
 
 VmUpdateFail* showUpdateFailPopup(QWidget* view) {
     return showOn(new VmUpdateFail(), view, false);
+}
+
+VmAlertSheetView* showAlertSheetPopup(const QString& message) {
+    return showOn(new VmAlertSheetView(message), mainContentView(), false);
 }
 
 VmLicensesView* showLicensesPopup() {

@@ -15,6 +15,7 @@
 #include "popups/PopPanelParts.h"
 #include "popups/VmPopupCore.h"
 #include "popups/VmQrCode.h"
+#include "sharedTexts.h"
 
 namespace {
 
@@ -28,16 +29,12 @@ constexpr int kQrGapBelow = 4;
 VmAttributedString shareAttributedText(const QString& key) {
     const QFont font = thinFontWithSize(12);
     return joinAttributedPieces({
-        VmAttrModel::modelWithContent(QStringLiteral("Velmora Key: "), font,
+        VmAttrModel::modelWithContent(QString::fromUtf8(vmTexts::kVelmoraKeyLabel), font,
                                       defaultPlaceholderColor()),
         VmAttrModel::modelWithContent(QStringLiteral("%1\n").arg(key), font,
                                       colorWithHexColorString("8F22E2")),
-        VmAttrModel::modelWithContent(
-            QStringLiteral("Hey, I created a VPN server. Yep. That\u2019s right. With my Velmora "
-                           "Key, you can unblock firewalls/filters, and watch your favorite "
-                           "shows, movies, videos, and more. Now, click this link below to "
-                           "connect my server.\n"),
-            font, defaultPlaceholderColor()),
+        VmAttrModel::modelWithContent(QString::fromUtf8(vmTexts::kShareInvitation), font,
+                                      defaultPlaceholderColor()),
         VmAttrModel::modelWithContent(popupCore::GetDownloadUrl(), font, defaultPurpleColor()),
     });
 }

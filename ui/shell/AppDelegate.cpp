@@ -15,6 +15,7 @@
 #include "shell/VmHomeViewController.h"
 #include "shell/VmMainWindow.h"
 #include "shell/VmShellCore.h"
+#include "shell/VmX11Activation.h"
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
@@ -89,4 +90,9 @@ void AppDelegate::configureHelper() {
 bool AppDelegate::applicationShouldHandleReopen() {
     if (window_) window_->bringToFront();
     return true;
+}
+
+void AppDelegate::reopenForLaterLaunch(quint32 launchTime) {
+    applicationShouldHandleReopen();
+    requestX11Activation(window_, launchTime);
 }

@@ -24,6 +24,9 @@ class AppDelegate : public QObject {
     void applicationDidFinishLaunching();
     // Brings the main window back to the front; always true.
     bool applicationShouldHandleReopen();
+    // The same for a later launch of the program at `launchTime` (its X server time, 0 when
+    // unknown), with which the desktop lets the window take the focus.
+    void reopenForLaterLaunch(quint32 launchTime);
 
     VmMainWindow* window() const { return window_; }
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }

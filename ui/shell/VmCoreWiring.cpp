@@ -1,6 +1,7 @@
 #include "shell/VmCoreWiring.h"
 
 #include "VelmoraBridge.h"
+#include "kit/VmShared.h"
 #include "menu/MenuScreens.h"
 #include "node/NodeScreens.h"
 #include "onboarding/OnboardingScreens.h"
@@ -32,6 +33,8 @@ void wireCoreCalls() {
         .GetServerLicensesWebsiteUrl =
             [] { return fromUtf8(vmBridge::GetServerLicensesWebsiteUrl()); },
     });
+    // The side menu's version label joins the version and this commit id.
+    setCommitIdSource([] { return fromUtf8(vmBridge::GetCommidId()); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // what they show is what the program shows.
 #pragma once
 
-// Fills the shell's and the panels' core hooks from the bridge and registers the start screen,
-// the side menu and the node screen; call once before the launch sequence.
+// Fills the shell's, the panels' and the kit's core hooks (the commit id) from the bridge and
+// registers the start screen, the side menu and the node screen; call once before the launch
+// sequence.
 void wireWindowLayer();

@@ -1,13 +1,10 @@
 #include "shell/VmHomeContainerView.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "kit/VmColor.h"
-#include "kit/VmWindowManager.h"
+#include "popups/VmPopupShow.h"
 #include "shell/VmScreens.h"
 
 namespace {
@@ -83,14 +80,5 @@ void showStartScreen() {
 }
 
 void showAlertSheet(const QString& message) {
-    QWidget* owner = QApplication::activeWindow();
-    if (!owner) owner = VmWindowManager::sharedManager()->window();
-    auto* alert = new QMessageBox(owner);
-    alert->setObjectName(QStringLiteral("alertSheet"));
-    alert->setIcon(QMessageBox::Warning);
-    alert->setInformativeText(message);
-    alert->addButton(QStringLiteral("YES"), QMessageBox::AcceptRole);
-    alert->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    showAlertSheetPopup(message);
 }

@@ -32,6 +32,6 @@ VmHomeContainerView* homeContainer();
 void setHomeContainer(VmHomeContainerView* container);
 // Shows a fresh start screen in the content area.
 void showStartScreen();
-// A warning with the message and one "YES" button, modal to the active window; it returns at
-// once and the button only closes it.
+// A warning panel with the message and one "YES" button over the main window, which it keeps
+// from clicks until "YES" closes it; it returns at once.
 void showAlertSheet(const QString& message);

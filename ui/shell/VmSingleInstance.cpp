@@ -6,9 +6,12 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include "shell/VmX11Activation.h"
+
 namespace {
 
-constexpr QByteArrayView kShowRequest = "show\n";
+// "show <launch time>\n"; a bare "show" (time unknown) is answered too.
+constexpr QByteArrayView kShowRequest = "show";
 // Bounds every wait on the other copy.
 constexpr int kWaitMilliseconds = 1000;
 
@@ -27,7 +30,9 @@ bool VmSingleInstance::activateRunningInstance() {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(kWaitMilliseconds)) return false;
-    socket.write(kShowRequest.data(), kShowRequest.size());
+    const QByteArray request =
+        kShowRequest.toByteArray() + ' ' + QByteArray::number(x11ServerTime()) + '\n';
+    socket.write(request);
     if (!socket.waitForBytesWritten(kWaitMilliseconds)) return false;
     // The answer says the request was taken; a copy that hangs is treated as gone.
     return socket.waitForReadyRead(kWaitMilliseconds) && socket.readAll().startsWith("ok");
@@ -45,10 +50,11 @@ bool VmSingleInstance::listen() {
         while (QLocalSocket* client = server_->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!client->readAll().startsWith("show")) return;
+                const QByteArray request = client->readAll().trimmed();
+                if (!request.startsWith(kShowRequest)) return;
                 client->write("ok\n");
                 client->flush();
-                emit activationRequested();
+                emit activationRequested(request.mid(kShowRequest.size()).trimmed().toUInt());
             });
         }
     });

@@ -1,5 +1,7 @@
 // One running copy per user: a later launch asks the running copy, through a local socket
-// only the user can reach, to bring its window to the front, and then ends.
+// only the user can reach, to bring its window to the front, and then ends. The request
+// carries the X server's time of the launch (0 off X11), which the desktop wants before it
+// lets the running copy take the focus.
 #pragma once
 
 #include <QObject>
@@ -22,8 +24,8 @@ class VmSingleInstance : public QObject {
     bool listen();
 
   signals:
-    // A later launch asked for the window.
-    void activationRequested();
+    // A later launch asked for the window; `launchTime` is its X server time, 0 when unknown.
+    void activationRequested(quint32 launchTime);
 
   private:
     QString socketPath_;

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     AppDelegate delegate;
     delegate.setUpdateCheck([] { VmUpdateManager::sharedManager()->checkUpdate(); });
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
-                     &AppDelegate::applicationShouldHandleReopen);
+                     &AppDelegate::reopenForLaterLaunch);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 
 #include "hexText.h"
 #include "zumBundleSign/zumBundleSign.h"
+#include "zumFile/uniqueFd.h"
 #include "zumFile/zumFile.h"
 
 namespace fs = std::filesystem;
@@ -36,23 +37,19 @@ class RegularFile {
   public:
     explicit RegularFile(const std::string& path)
         : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)) {
-        if (fd_ < 0) throw zumErr::SysError("[zumBundleSign] open " + path, errno);
+        if (!fd_.Valid()) throw zumErr::SysError("[zumBundleSign] open " + path, errno);
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
+        if (::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
             Fail("not a regular file: " + path);
         }
         size_ = size_t(st.st_size);
     }
-    ~RegularFile() { ::close(fd_); }
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.Get(); }
     size_t size() const { return size_; }
 
   private:
-    int fd_;
+    zumFile::UniqueFd fd_;
     size_t size_ = 0;
 };
 

@@ -4,33 +4,17 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <utility>
 
+#include "zumFile/uniqueFd.h"
 #include "zumFile/zumFile.h"
 
 namespace zumFile {
 namespace {
 
 zumErr::Error PathError(const std::string& op, const std::string& path, int err) {
-    return zumErr::Error(op + " " + path + ": " + std::strerror(err), err);
+    return zumErr::SysError(op + " " + path, err);
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 zumErr::Err WriteAll(int fd, std::string_view data, const std::string& path) {
     while (!data.empty()) {
@@ -60,8 +44,8 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& path) {
 }
 
 zumErr::Err SyncDir(const std::string& dir) {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return PathError("fsync", dir, errno);
+    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0 || ::fsync(fd.Get()) != 0) return PathError("fsync", dir, errno);
     return std::nullopt;
 }
 
@@ -72,16 +56,16 @@ zumErr::Err WriteFileAtomic(const std::string& path, std::string_view content, m
     const std::string dir = Dir(path);
     std::string tmp = path + ".tmp-XXXXXX";
     // mkostemp makes it 0600; fchmod gives the mode asked for, mask or not.
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return PathError("create", tmp, errno);
+    UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.Get() < 0) return PathError("create", tmp, errno);
     auto fail = [&](zumErr::Error e) -> zumErr::Err {
         ::unlink(tmp.c_str());
         return e;
     };
-    if (::fchmod(fd.get(), mode) != 0) return fail(PathError("chmod", tmp, errno));
-    if (auto err = WriteAll(fd.get(), content, tmp)) return fail(*err);
-    if (::fsync(fd.get()) != 0) return fail(PathError("fsync", tmp, errno));
-    if (::close(fd.release()) != 0) return fail(PathError("close", tmp, errno));
+    if (::fchmod(fd.Get(), mode) != 0) return fail(PathError("chmod", tmp, errno));
+    if (auto err = WriteAll(fd.Get(), content, tmp)) return fail(*err);
+    if (::fsync(fd.Get()) != 0) return fail(PathError("fsync", tmp, errno));
+    if (::close(fd.Release()) != 0) return fail(PathError("close", tmp, errno));
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(PathError("rename", tmp, errno));
     RemoveStaleTemporaries(dir, path);
     // The rename only lasts a crash once the folder entry is on disk too.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "zumFile/uniqueFd.h"
+
 namespace zumFile {
 namespace {
 
@@ -18,35 +20,20 @@ zumErr::Error PathError(const std::string& op, const std::string& path, int err)
     return zumErr::Error(op + " " + path + ": " + std::strerror(err), err);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 bool IsDir(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
 
 std::string MustReadFile(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw PathError("open", path, errno);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) throw PathError("open", path, errno);
     std::string out;
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw PathError("read", path, errno);
@@ -59,18 +46,18 @@ std::string MustReadFile(const std::string& path) {
 
 void MustWriteFile(const std::string& path, std::string_view content) {
     if (path.empty()) throw zumErr::Error("[MustWriteFile] path==\"\"");
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777));
-    if (fd.get() < 0) throw PathError("open", path, errno);
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777));
+    if (fd.Get() < 0) throw PathError("open", path, errno);
     size_t done = 0;
     while (done < content.size()) {
-        ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
+        ssize_t n = ::write(fd.Get(), content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw PathError("write", path, errno);
         }
         done += size_t(n);
     }
-    if (::close(fd.release()) != 0) throw PathError("close", path, errno);
+    if (::close(fd.Release()) != 0) throw PathError("close", path, errno);
 }
 
 void MustWriteFileWithMkdir(const std::string& path, std::string_view content) {
@@ -94,7 +81,7 @@ zumErr::Err Chmod(const std::string& path, mode_t mode) {
     int err = errno;
     zumErr::Error e = PathError("chmod", path, err);
     if (e.Text().find("peration not permitted") != std::string::npos) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 07777) == mode) return std::nullopt;
     }
     return e;
@@ -106,7 +93,7 @@ void MustChmod(const std::string& path, mode_t mode) {
 
 void MustMkdir777(const std::string& path) {
     std::string clean = CleanPath(path);
-    struct stat st{};
+    struct stat st {};
     if (::stat(clean.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return;
         throw PathError("mkdir", path, ENOTDIR);
@@ -121,7 +108,9 @@ void MustMkdir777(const std::string& path) {
     MustChmod(clean, 0777);
 }
 
-void MustMkdirForFile777(const std::string& filePath) { MustMkdir777(Dir(filePath)); }
+void MustMkdirForFile777(const std::string& filePath) {
+    MustMkdir777(Dir(filePath));
+}
 
 std::string MustGetFullPath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return CleanPath(path);
@@ -132,6 +121,13 @@ std::string MustGetFullPath(const std::string& path) {
 
 bool IsInSlice(const std::vector<std::string>& list, std::string_view text) {
     return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+std::string_view TrimAsciiSpace(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    size_t begin = text.find_first_not_of(kSpace);
+    if (begin == std::string_view::npos) return {};
+    return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
 }
 
 std::string CleanPath(std::string_view path) {

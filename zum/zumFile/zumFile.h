@@ -35,6 +35,8 @@ std::string MustGetFullPath(const std::string& path);
 zumErr::Err WriteFileAtomic(const std::string& path, std::string_view content, mode_t mode);
 
 bool IsInSlice(const std::vector<std::string>& list, std::string_view text);
+// Without the ASCII white space (space, tab, line breaks, vertical tab, form feed) at both ends.
+std::string_view TrimAsciiSpace(std::string_view text);
 
 // Lexical clean of a slash path: "." and ".." resolved, repeated slashes folded.
 std::string CleanPath(std::string_view path);

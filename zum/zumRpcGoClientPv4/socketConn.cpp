@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "zumFile/uniqueFd.h"
+
 namespace zumRpcGoClientPv4 {
 namespace detail {
 
@@ -74,32 +76,7 @@ std::string LookupErrorText(std::string_view host, int gaiErr) {
 
 namespace {
 
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
-    UniqueFd& operator=(UniqueFd&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            fd_ = o.Release();
-        }
-        return *this;
-    }
-    int Get() const { return fd_; }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
+using zumFile::UniqueFd;
 
 // Milliseconds for poll(): -1 without a deadline, rounded up so that a wait
 // never ends just before the deadline.

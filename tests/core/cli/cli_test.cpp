@@ -1,80 +1,22 @@
 // The command-line client run as its own process, end to end against
 // watchdog simulators on loopback, with its own temporary home.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <signal.h>
 
+#include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cliFixture.h"
 #include "core/exports/simNode.h"
-#include "support/TempDir.h"
+#include "core/watchdog/loopback.h"
 #include "velmora_settings.h"
-#include "zumFile/zumFile.h"
-
-extern char** environ;
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class Cli : public ::testing::Test {
-  protected:
-    // Runs velmora with the arguments, standard input from `input`, and the
-    // environment variables in `extraEnv` ("NAME=value") besides the home's.
-    CliRun Velmora(std::vector<std::string> args, const std::string& input = "",
-                   const std::vector<std::string>& extraEnv = {}) {
-        zumFile::MustWriteFile(home_ / "stdin", input);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_addopen(&io, 0, (home_ / "stdin").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&io, 1, (home_ / "stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&io, 2, (home_ / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        args.insert(args.begin(), VELMORA_CLI);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"XDG_DATA_HOME=" + home_ / "data",
-                                        "XDG_CONFIG_HOME=" + home_ / "config",
-                                        "HOME=" + home_.path(), "PATH=/usr/bin:/bin"};
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        CliRun run;
-        int rc = posix_spawn(&pid, VELMORA_CLI, &io, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&io);
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << VELMORA_CLI;
-            return run;
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        run.out = zumFile::MustReadFile(home_ / "stdout");
-        run.err = zumFile::MustReadFile(home_ / "stderr");
-        return run;
-    }
-
-    nlohmann::json ListJson() {
-        CliRun list = Velmora({"list", "--json", "--server-keys"});
-        EXPECT_EQ(list.status, 0) << list.err;
-        return nlohmann::json::parse(list.out);
-    }
-
-    TempDir home_;
-};
 
 TEST_F(Cli, AddListRefreshSwitchResetAndRemove) {
     auto sim = StartSimOnRandomLoopback();
@@ -185,17 +127,79 @@ TEST_F(Cli, RefusalsExitWithOneAndTheCoreText) {
     EXPECT_EQ(ListJson().size(), 1u);
 }
 
-TEST_F(Cli, ServerThatNeverAnswersIsANetworkFailure) {
+TEST_F(Cli, AServerKeyCopiedWithBlanksIsOneServerWithItsPlainKey) {
     auto sim = StartSimOnRandomLoopback();
     ASSERT_TRUE(sim);
-    ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "slow"}).status, 0);
-    const std::string updated = ListJson()[0]["UpdateTime"];
-    sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
+    const std::string serverKey = sim->ServerKeyText();
+    CliRun added = Velmora({"add", "  " + serverKey + "\n", "--name", "copied"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(ListJson()[0]["ManagerKey"], serverKey);
+
+    CliRun again = Velmora({"add", serverKey});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "This server is already used. Please add a new provider node.\n");
+    CliRun byKey = Velmora({"select", "\t" + serverKey + "\r\n"});
+    EXPECT_EQ(byKey.status, 0) << byKey.err;
+    EXPECT_EQ(ListJson().size(), 1u);
+}
+
+// A node "silent", refreshed once while its server answered, whose server now takes each
+// request and never answers.
+class SilentServer : public Cli {
+  protected:
+    void SetUp() override {
+        sim = StartSimOnRandomLoopback();
+        ASSERT_TRUE(sim);
+        ASSERT_EQ(Velmora({"add", sim->ServerKeyText(), "--name", "silent"}).status, 0);
+        ASSERT_EQ(Velmora({"refresh", "silent"}).status, 0);
+        stored = ListJson();
+        ASSERT_EQ(stored[0]["Active"], true);
+        sim->SetMisbehaviour(watchdogSim::Misbehaviour::NoAnswer);
+        sim->ClearRequests();
+    }
+
+    std::unique_ptr<watchdogSim::WatchdogSimulator> sim;
+    nlohmann::json stored;  // the nodes as listed before the server fell silent
+};
+
+TEST_F(SilentServer, RefreshIsANetworkFailureThatChangesNothingStored) {
     // Bounded by the watchdog call's time-out, shortened from 30 s for the test.
-    CliRun refreshed = Velmora({"refresh", "slow"}, "", {"VELMORA_TEST_CALL_TIMEOUT_MS=1000"});
+    CliRun refreshed = Velmora({"refresh", "silent"}, "", {"VELMORA_TEST_CALL_TIMEOUT_MS=1000"});
     EXPECT_EQ(refreshed.status, 2) << refreshed.err;
-    EXPECT_NE(refreshed.err, "");
-    EXPECT_EQ(ListJson()[0]["UpdateTime"], updated);
+    // As the window's status row shows it; the text has no blank in front.
+    EXPECT_EQ(refreshed.out, "Status: Inactive\n");
+    EXPECT_NE(refreshed.err.find("i/o timeout"), std::string::npos) << refreshed.err;
+    EXPECT_NE(refreshed.err.front(), ' ') << refreshed.err;
+    // A network failure says nothing about the node: the store, and so "list" and the
+    // window when it opens the node, keep the last refresh that reached it.
+    EXPECT_EQ(ListJson(), stored);
+}
+
+TEST_F(Cli, AServerWhosePortCannotBeReachedIsANetworkFailureWithAHintNotACode) {
+    loopback::FilteredPort filtered;
+    ASSERT_FALSE(filtered.Ip().empty());
+    // Bounded by the watchdog call's and the port test's time-outs, shortened for the test.
+    CliRun added = Velmora({"add", "vmnm://?ip=" + filtered.Ip() + "&k=some-key"}, "",
+                           {"VELMORA_TEST_CALL_TIMEOUT_MS=1000"});
+    EXPECT_EQ(added.status, 2);
+    EXPECT_EQ(added.err,
+              "Network error. Please check if your WLAN/Cellular is working.\n"
+              "Port 9080 of the server cannot be reached: if the server has a firewall, open TCP "
+              "port 9080 there.\n");
+    EXPECT_EQ(Velmora({"list", "--names"}).out, "");
+}
+
+TEST_F(SilentServer, CtrlCDuringRefreshEndsVelmoraAtOnceAndChangesNothing) {
+    SpawnedProgram refresh(Argv({"refresh", "silent"}), Env(), home_.path());
+    ASSERT_TRUE(refresh.Started());
+    for (int i = 0; i < 1000 && sim->Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(sim->Requests().empty()) << "the refresh never reached the server";
+    ASSERT_EQ(::kill(refresh.Pid(), SIGINT), 0);
+    std::optional<int> status = refresh.WaitFor(std::chrono::seconds(1));
+    ASSERT_TRUE(status) << "still running 1 s after Ctrl-C";
+    EXPECT_EQ(*status, 128 + SIGINT);
+    EXPECT_EQ(ListJson(), stored);
 }
 
 TEST_F(Cli, HelpVersionAndInformationCommands) {

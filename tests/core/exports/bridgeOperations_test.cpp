@@ -8,8 +8,8 @@
 
 #include "VelmoraBridge.h"
 #include "core/update/TestWorld.h"
-#include "core/update/TlsTestServer.h"
 #include "simNode.h"
+#include "support/HttpsTestServer.h"
 #include "support/TempDir.h"
 #include "velmora_settings.h"
 #include "zum/zumZip/ZipBuilder.h"
@@ -213,10 +213,10 @@ TEST_F(BridgeOperations, LongReleaseNoteCrossesIntact) {
     std::string note;
     while (note.size() < 9000)
         note += "Fixes: 修复 " + std::to_string(note.size()) + ". ";
-    TlsTestServer server(
-        World().server,
-        HttpAnswer(200, "application/json",
-                   R"({"NeedUpdate":true,"LatestVersion":"1.4","ReleaseNote":")" + note + R"("})"));
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.SetRoute("", HttpAnswer(200, "application/json",
+                                   R"({"NeedUpdate":true,"LatestVersion":"1.4","ReleaseNote":")" +
+                                       note + R"("})"));
     vmBridge::ReleseInfo info = vmBridge::CheckUpdate();
     EXPECT_EQ(info.ErrMsg, "");
     EXPECT_TRUE(info.NeedUpdate);

@@ -81,6 +81,16 @@ TEST_F(NodeOpsTest, AddWithoutNameTakesNextDefaultNameAndSelectsTheNode) {
     EXPECT_TRUE(sim.Requests().empty());
 }
 
+TEST_F(NodeOpsTest, AddStoresTheServerKeyWithoutTheBlanksOfThePaste) {
+    rsp::AddServerErrorInfo got =
+        nodeOps::AddServer(Pasted("  \t" + serverKey + "\r\n", "key-1", "Mine", true));
+    EXPECT_EQ(got.ErrContent, "");
+    EXPECT_TRUE(sim.IsPublic());
+    ASSERT_EQ(nodeOps::GetNodeList().size(), 1u);
+    EXPECT_EQ(nodeOps::GetNodeList()[0].ManagerKey, serverKey);
+    EXPECT_TRUE(Stored(serverKey).IsSelected);
+}
+
 TEST_F(NodeOpsTest, AddPublicSwitchesTheServerToPublicFirst) {
     sim.SetPublic(false);
     rsp::AddServerErrorInfo got = nodeOps::AddServer(Pasted(serverKey, "key-1", "Mine", true));

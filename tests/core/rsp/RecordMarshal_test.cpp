@@ -41,8 +41,8 @@ Bytes Written(zumRspLib::Writer& w) {
     return out;
 }
 
-store::NodeModel SmallNode() {
-    store::NodeModel n;
+rsp::NodeModel SmallNode() {
+    rsp::NodeModel n;
     n.ManagerKey = "mk";
     n.NodeKey = "k";
     n.NodeIp = "1.2.3.4";
@@ -135,10 +135,10 @@ TEST(RspRecordLayout, EmptyListIsJustTheCount) {
 }
 
 TEST(RspRecordLayout, ListPackedWhileReadIsByteForByteTheListForm) {
-    store::NodeModel other = SmallNode();
+    rsp::NodeModel other = SmallNode();
     other.NodeName = "a name long enough to need room";
     other.IsSelected = false;
-    const std::vector<std::vector<store::NodeModel>> lists = {
+    const std::vector<std::vector<rsp::NodeModel>> lists = {
         {}, {SmallNode()}, {SmallNode(), other, SmallNode()}};
     for (const auto& nodes : lists) {
         zumRspLib::Writer whole;
@@ -178,7 +178,7 @@ TEST(RspRecordLayout, AbsentNodeIsOneFlagAndAPresentOneFollowsIt) {
 }
 
 TEST(RspNodeModel, NonAsciiNodeRoundTrips) {
-    store::NodeModel node{
+    rsp::NodeModel node{
         "vmnm://?ip=10.0.0.1&k=密钥",   "连接密钥", "东京节点 🚀", "10.0.0.1", false, true,
         "2020-03-14 18:05 (UTC+08:00)", "",         false};
     zumRspLib::Writer w;

@@ -128,6 +128,10 @@ TEST_F(StoreCrash, EveryAcknowledgedWriteSurvivesAKillAndTheFileStaysWhole) {
     std::mt19937 random(seed);
     Expected expected;
     int acknowledged = 0, kills = 0, inFlightDone = 0;
+    // A kill in the first microseconds may come before the writer created the
+    // file; the check is about a file that exists, so the parent makes it.
+    store::InitServerDb();
+    store::ResetServerDbForTest();
     for (int round = 0; round < kRounds; ++round) {
         const unsigned writerSeed = random();
         const auto killAfter = std::chrono::microseconds(random() % 100000);

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "TlsTestServer.h"
+#include "support/HttpsTestServer.h"
 
 TestWorld::TestWorld()
     : ca(MakeTestCa("velmora test CA")),

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "support/TestPki.h"
 #include "support/TempDir.h"
+#include "support/TestPki.h"
 
 struct TestWorld {
     TempDir home;
@@ -19,3 +19,8 @@ struct TestWorld {
 };
 
 TestWorld& World();
+
+// curl words a passed deadline "timed out", or "timeout" when it hits during the handshake.
+inline bool MentionsTimeOut(const std::string& text) {
+    return text.find("timed out") != std::string::npos || text.find("timeout") != std::string::npos;
+}

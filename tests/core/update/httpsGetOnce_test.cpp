@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestWorld.h"
-#include "TlsTestServer.h"
+#include "support/HttpsTestServer.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ std::string Url(const std::string& path) {
 
 TEST(HttpsGetOnce, GivesTheBodyWhateverTheStatus) {
     for (int status : {200, 404, 500}) {
-        TlsTestServer server(World().server, HttpAnswer(status, "text/plain", "body of answer"));
+        HttpsTestServer server(World().server, SharedListenerFd());
+        server.SetRoute("", HttpAnswer(status, "text/plain", "body of answer"));
         std::string body;
         EXPECT_FALSE(update::HttpsGetOnce(Url("/p?a=1"), 10s, body)) << status;
         EXPECT_EQ(body, "body of answer");
@@ -29,7 +30,8 @@ TEST(HttpsGetOnce, GivesTheBodyWhateverTheStatus) {
 }
 
 TEST(HttpsGetOnce, ServerThatNeverAnswersRunsIntoTheDeadline) {
-    TlsTestServer server(World().server, "", TlsTestServer::Mode::Stall);
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.StallRoute("");
     std::string body = "left over";
     zumErr::Err err = update::HttpsGetOnce(Url("/"), 300ms, body);
     ASSERT_TRUE(err);
@@ -38,8 +40,9 @@ TEST(HttpsGetOnce, ServerThatNeverAnswersRunsIntoTheDeadline) {
 }
 
 TEST(HttpsGetOnce, OversizedAnswerIsRefused) {
-    TlsTestServer server(World().server, HttpAnswer(200, "text/plain",
-                                                    std::string(update::kMaxAnswerBytes + 1, 'a')));
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.SetRoute("",
+                    HttpAnswer(200, "text/plain", std::string(update::kMaxAnswerBytes + 1, 'a')));
     std::string body;
     zumErr::Err err = update::HttpsGetOnce(Url("/"), 10s, body);
     ASSERT_TRUE(err);
@@ -48,8 +51,8 @@ TEST(HttpsGetOnce, OversizedAnswerIsRefused) {
 }
 
 TEST(HttpsGetOnce, AnswerOfExactlyTheLimitIsTaken) {
-    TlsTestServer server(World().server,
-                         HttpAnswer(200, "text/plain", std::string(update::kMaxAnswerBytes, 'a')));
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.SetRoute("", HttpAnswer(200, "text/plain", std::string(update::kMaxAnswerBytes, 'a')));
     std::string body;
     EXPECT_FALSE(update::HttpsGetOnce(Url("/"), 10s, body));
     EXPECT_EQ(body.size(), update::kMaxAnswerBytes);
@@ -71,7 +74,8 @@ TEST(HttpsGetOnce, CertificateThatDoesNotCheckOutIsAnError) {
     for (const auto& c : cases) {
         if (!c.trustTestCa) ::unsetenv("VELMORA_CA_FILE");
         {
-            TlsTestServer server(*c.identity, HttpAnswer(200, "text/plain", "secret"));
+            HttpsTestServer server(*c.identity, SharedListenerFd());
+            server.SetRoute("", HttpAnswer(200, "text/plain", "secret"));
             std::string body;
             zumErr::Err err = update::HttpsGetOnce(Url("/"), 10s, body);
             EXPECT_TRUE(err) << c.what;
@@ -83,7 +87,8 @@ TEST(HttpsGetOnce, CertificateThatDoesNotCheckOutIsAnError) {
 }
 
 TEST(HttpsGetOnce, UnreadableExtraCaFileIsAnError) {
-    TlsTestServer server(World().server, HttpAnswer(200, "text/plain", "x"));
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.SetRoute("", HttpAnswer(200, "text/plain", "x"));
     ::setenv("VELMORA_CA_FILE", (World().home / "missing.pem").c_str(), 1);
     std::string body;
     zumErr::Err err = update::HttpsGetOnce(Url("/"), 10s, body);
@@ -94,9 +99,9 @@ TEST(HttpsGetOnce, UnreadableExtraCaFileIsAnError) {
 TEST(HttpsGetOnce, PlainHttpAndRedirectsToItAreRefused) {
     std::string body;
     EXPECT_TRUE(update::HttpsGetOnce("http://" + World().domain + "/", 10s, body));
-    TlsTestServer server(World().server,
-                         "HTTP/1.1 302 Found\r\nLocation: http://" + World().domain +
-                             "/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.SetRoute("", "HTTP/1.1 302 Found\r\nLocation: http://" + World().domain +
+                            "/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(update::HttpsGetOnce(Url("/"), 10s, body));
     EXPECT_NE(server.LastRequestHead(), "");  // refused at the redirect, not before
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestWorld.h"
-#include "TlsTestServer.h"
+#include "support/HttpsTestServer.h"
 #include "support/TestPki.h"
 #include "zumDeviceInfo/zumDeviceInfo.h"
 #include "zumJsonLib/zumJsonLib.h"
@@ -30,7 +30,8 @@ void ExpectEmptyAnswer(const rsp::ReleseInfo& info) {
 }
 
 TEST(UpdateCheck, RequestAddressIsExactAndConnectionIsNotKept) {
-    TlsTestServer server(World().server, HttpAnswer(200, "application/json", "{}"));
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.SetRoute("", HttpAnswer(200, "application/json", "{}"));
     rsp::ReleseInfo info = update::CheckUpdate();
     ASSERT_EQ(info.ErrMsg, "");
 
@@ -50,7 +51,8 @@ TEST(UpdateCheck, JsonAnswerIsDecodedWhateverTheStatus) {
         R"("ZipDownloadUrl":"https://dl.example/App-1.4.zip","LatestReleaseDate":"2020-05-01",)"
         R"("LatestCid":"abc12345","ReleaseNote":"Fixes","Unknown":{"a":[1,2]}})";
     for (int status : {200, 500}) {
-        TlsTestServer server(World().server, HttpAnswer(status, "application/json", body));
+        HttpsTestServer server(World().server, SharedListenerFd());
+        server.SetRoute("", HttpAnswer(status, "application/json", body));
         rsp::ReleseInfo info = update::CheckUpdate();
         EXPECT_EQ(info.ErrMsg, "") << status;
         EXPECT_TRUE(info.NeedUpdate) << status;
@@ -74,7 +76,8 @@ TEST(UpdateCheck, AnswerThatIsNotAMatchingObjectGivesTheDecoderError) {
         R"({"LatestVersion":"1.4")",
     };
     for (const std::string& body : bodies) {
-        TlsTestServer server(World().server, HttpAnswer(502, "text/html", body));
+        HttpsTestServer server(World().server, SharedListenerFd());
+        server.SetRoute("", HttpAnswer(502, "text/html", body));
         rsp::ReleseInfo info = update::CheckUpdate();
         const std::string expected = DecoderError(body);
         ASSERT_NE(expected, "") << body;
@@ -84,7 +87,8 @@ TEST(UpdateCheck, AnswerThatIsNotAMatchingObjectGivesTheDecoderError) {
 }
 
 TEST(UpdateCheck, TransportFailureGivesItsTextAndAnEmptyAnswer) {
-    TlsTestServer server(World().server, "", TlsTestServer::Mode::Stall);
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.StallRoute("");
     rsp::ReleseInfo info = update::CheckUpdate(300ms);
     EXPECT_TRUE(MentionsTimeOut(info.ErrMsg)) << info.ErrMsg;
     ExpectEmptyAnswer(info);

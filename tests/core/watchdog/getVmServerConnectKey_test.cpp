@@ -104,6 +104,19 @@ TEST_F(GetVmServerConnectKeyTest, RefusesAServerAlreadyStored) {
     EXPECT_EQ(AcquireConnectKey(sim.ServerKeyText() + "&x=1", kShort).ErrMsg, "");
 }
 
+TEST_F(GetVmServerConnectKeyTest, RefusesAServerStoredWithTheBlanksOfItsPaste) {
+    watchdogSim::WatchdogSimulator sim;
+    loopback::StartOn9080(sim);
+    store::NodeModel node;
+    node.ManagerKey = "\t " + sim.ServerKeyText() + "\r\n";  // as earlier versions stored it
+    node.NodeKey = "k";
+    node.NodeName = "n";
+    ASSERT_EQ(store::SdbSetServer(node), "");
+
+    ExpectMessage(AcquireConnectKey(sim.ServerKeyText(), kShort), kUsed);
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
 TEST_F(GetVmServerConnectKeyTest, NonNetworkFailuresAskToCheckTheText) {
     watchdogSim::WatchdogSimulator sim;
     std::string ip = loopback::StartOn9080(sim);

@@ -15,9 +15,9 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "watchdogSimCore.h"
+#include "zumFile/uniqueFd.h"
 
 namespace loopback {
 
@@ -31,20 +31,21 @@ inline std::string RandomLoopbackIp() {
 // A socket bound to a random loopback address on port 9080; empty ip when
 // none was free after many tries.
 struct Bound9080 {
-    int fd = -1;
+    zumFile::UniqueFd fd;
     std::string ip;
 };
 
 inline Bound9080 BindRandom9080(int type) {
     for (int i = 0; i < 50; ++i) {
         std::string ip = RandomLoopbackIp();
-        int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        zumFile::UniqueFd fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(9080);
         inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return {fd, ip};
-        ::close(fd);
+        if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            return {std::move(fd), ip};
+        }
     }
     return {};
 }
@@ -63,9 +64,8 @@ inline std::string StartOn9080(watchdogSim::WatchdogSimulator& sim, bool ipv6 = 
 
 // ip:9080 where nothing listens: connecting is refused.
 inline std::string RefusingIp() {
-    Bound9080 b = BindRandom9080(SOCK_STREAM);  // bound but never listening
-    ::close(b.fd);
-    return b.ip;
+    // A free address: bound to prove it, closed again at once.
+    return BindRandom9080(SOCK_STREAM).ip;
 }
 
 // A listener on ip:9080 whose accept queue (backlog 0) is full and never
@@ -74,9 +74,9 @@ class FilteredPort {
   public:
     FilteredPort() {
         Bound9080 b = BindRandom9080(SOCK_STREAM);
-        listener_ = b.fd;
+        listener_ = std::move(b.fd);
         ip_ = b.ip;
-        if (listener_ < 0 || ::listen(listener_, 0) != 0) {
+        if (!listener_.Valid() || ::listen(listener_.Get(), 0) != 0) {
             ADD_FAILURE() << "cannot listen";
             return;
         }
@@ -84,25 +84,17 @@ class FilteredPort {
         a.sin_family = AF_INET;
         a.sin_port = htons(9080);
         inet_pton(AF_INET, ip_.c_str(), &a.sin_addr);
-        int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        pollfd pfd{filler, POLLOUT, 0};
+        filler_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ::connect(filler_.Get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+        pollfd pfd{filler_.Get(), POLLOUT, 0};
         if (::poll(&pfd, 1, 5000) != 1) ADD_FAILURE() << "the filler did not connect";
-        fillers_.push_back(filler);
     }
-    ~FilteredPort() {
-        for (int fd : fillers_)
-            ::close(fd);
-        if (listener_ >= 0) ::close(listener_);
-    }
-    FilteredPort(const FilteredPort&) = delete;
-    FilteredPort& operator=(const FilteredPort&) = delete;
     const std::string& Ip() const { return ip_; }
 
   private:
-    int listener_ = -1;
+    zumFile::UniqueFd listener_;
     std::string ip_;
-    std::vector<int> fillers_;
+    zumFile::UniqueFd filler_;
 };
 
 }  // namespace loopback

@@ -22,6 +22,7 @@
 #include "onboarding/BeginningView.h"
 #include "popups/VmLicensesView.h"
 #include "ui/node/NodeUiWorld.h"
+#include "velmora_settings.h"
 
 using nodeUi::qs;
 
@@ -275,6 +276,32 @@ class TestVmMenuView : public QObject {
         QVERIFY(qobject_cast<BeginningView*>(world.shownScreen()));
         QVERIFY(world.hudShown());
         QTRY_VERIFY(!world.hudShown());
+    }
+
+    // As `velmora --version` prints it, drawn whole beside "Licenses" inside the column.
+    void versionLabelShowsTheVersionAndTheWholeCommitId() {
+        VmMenuView* menu = world.menu();
+        QLabel* label = menu->versionLabel();
+        QCOMPARE(label->text(), QStringLiteral("Version " VELMORA_VERSION "_" VELMORA_COMMIT_ID));
+        QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        QVERIFY(label->x() > menu->LicenseField()->geometry().right());
+        QVERIFY(label->geometry().right() < menu->width());
+    }
+
+    // At the largest window the column is taller than its content: one tone all the way down,
+    // crossed only by the two lines.
+    void columnIsOneToneAtTheLargestWindow() {
+        VmMenuView* menu = world.menu();
+        world.window()->resize(VmMainWindow::kMaximumSize);
+        QTRY_COMPARE(menu->height(), world.window()->centralWidget()->height());
+        QVERIFY(menu->height() > menu->contentView()->height());
+        const QImage picture = menu->grab().toImage();
+        const QList<int> lines{menu->titleSlider()->y(), menu->nodeSlider()->y()};
+        for (int y = 0; y < picture.height(); ++y) {
+            if (lines.contains(y)) continue;
+            QCOMPARE(picture.pixelColor(250, y), colorWithHexColorString("1A181D"));
+        }
+        world.window()->resize(VmMainWindow::kMinimumSize);
     }
 
     void versionAndLayout() {

@@ -26,6 +26,7 @@
 #include "popups/VmPopupCore.h"
 #include "popups/VmPopupShow.h"
 #include "shell/AppDelegate.h"
+#include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
@@ -45,11 +46,13 @@ inline std::unique_ptr<watchdogSim::WatchdogSimulator> startSimulator() {
 
 class World {
   public:
-    // Call from initTestCase: a private database, the wired window layer and the window.
+    // Call from initTestCase: a private database, the program's identity, the wired window layer
+    // and the window.
     void start() {
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
             qputenv(name, QDir(home_.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
         }
+        configureApplicationIdentity();
         wireWindowLayer();
         // The licences page is a local one: nothing is fetched.
         VmPopupCoreCalls popups = popupCoreCalls();
@@ -57,7 +60,6 @@ class World {
             return QStringLiteral("data:text/html,<p>licences</p>");
         };
         setPopupCoreCalls(popups);
-        setCommitIdSource([] { return qs(vmBridge::GetCommidId()); });
         delegate_ = std::make_unique<AppDelegate>();
         delegate_->applicationDidFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(window()));

@@ -16,6 +16,7 @@
 #include "kit/VmPasteView.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmStrings.h"
+#include "menu/VmAddServerBtn.h"
 #include "node/VmNodeMixView.h"
 #include "onboarding/BeginningView.h"
 #include "popups/VmInputingErrorView.h"
@@ -420,6 +421,14 @@ class TestVmNodeManagerView : public QObject {
         };
 
         removeUntilOffer();
+        // A click on the side menu beside the offer leaves it open: it asks for a decision.
+        QWidget* addNode = world.menu()->addNodeBtn();
+        const QPoint onTheMenu = addNode->mapTo(world.content(), addNode->rect().center());
+        QWidget* reached = world.content()->childAt(onTheMenu);
+        QTest::mouseClick(reached, Qt::LeftButton, {},
+                          reached->mapFrom(world.content(), onTheMenu));
+        QTest::qWait(400);  // longer than a fade
+        QVERIFY(world.topPanel<VmNoticePopView>());
         QTest::mouseClick(world.topPanel<VmNoticePopView>()->cancelBtn(), Qt::LeftButton);
         QTRY_COMPARE(world.panelCount(), 0);
         QCOMPARE(vmBridge::GetNodeList().size(), size_t(1));

@@ -5,7 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -18,6 +18,7 @@
 #include "kit/VmWindowManager.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
+#include "popups/VmMessagePanels.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmCoreWiring.h"
 #include "shell/VmHomeContainerView.h"
@@ -62,7 +63,7 @@ class World {
         QVERIFY(QTest::qWaitForWindowExposed(window()));
     }
 
-    // Call from cleanup: lets running operations end, closes panels, sheets and toasts, forgets
+    // Call from cleanup: lets running operations end, closes panels and toasts, forgets
     // every node and shows the start screen.
     void reset() {
         QThreadPool::globalInstance()->waitForDone(60000);
@@ -71,8 +72,6 @@ class World {
             popup->setAnimatedEnable(false);
             popup->removeSelf();
         }
-        for (QMessageBox* sheet : window()->findChildren<QMessageBox*>())
-            sheet->close();
         for (QWidget* toast : vm_activeToasts(content()))
             toast->deleteLater();
         for (const vmBridge::NodeModel& node : vmBridge::GetNodeList())
@@ -115,10 +114,8 @@ class World {
     }
     // The alert sheet's message, empty when none is open.
     QString alertSheetText() const {
-        for (QMessageBox* sheet : window()->findChildren<QMessageBox*>()) {
-            if (sheet->isVisible()) return sheet->informativeText();
-        }
-        return {};
+        auto* sheet = topPanel<VmAlertSheetView>();
+        return sheet ? sheet->titleLabel()->text() : QString();
     }
 
   private:

@@ -138,6 +138,31 @@ class TestPasteStep : public QObject {
         QVERIFY(sim->IsPublic());
     }
 
+    void aKeyPastedWithBlanksIsStoredWithoutThemSoItIsOneServer() {
+        auto sim = startSimulator();
+        QVERIFY(sim);
+        const QString key = qs(sim->ServerKeyText());
+        ThirdStepView* third = openStepThree();
+        third->cmdLabel()->setText(QStringLiteral("  ") + key + QStringLiteral("\n"));
+        click(third->doneBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<AddedSucceedView>(), 30000);
+        QTRY_VERIFY(!world_.hudShown());
+        click(world_.screen<AddedSucceedView>()->confirmBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(world_.screen<VmNodeManagerView>(), 30000);
+        QTRY_VERIFY(!world_.hudShown());
+        QCOMPARE(vmBridge::GetNodeList().size(), size_t(1));
+        QCOMPARE(qs(vmBridge::GetNodeList()[0].ManagerKey), key);
+
+        // The same key without the blanks is the server already stored.
+        third = openStepThree();
+        third->cmdLabel()->setText(key);
+        click(third->doneBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(third->alertLabel()->isVisible(), 20000);
+        QCOMPARE(third->alertLabel()->info(),
+                 QStringLiteral("This server is already used. Please add a new provider node."));
+        QTRY_VERIFY(!world_.hudShown());
+    }
+
     void takenNameShowsTheWarningRowUntilANewNameIsConfirmed() {
         storeNode(kStoredKey, QStringLiteral("Tokyo"), QStringLiteral("stored-key"));
         auto sim = startSimulator();

@@ -173,6 +173,23 @@ class TestStepGuide : public QObject {
         QCOMPARE(*address.font, thinFontWithSize(12));
     }
 
+    // The program runs on Linux: step 1 says how to open a terminal there, the rest of the step
+    // is unchanged.
+    void stepOneOpensATerminalTheLinuxWay() {
+        FirstStepView* first = guide_->firstStepView();
+        QCOMPARE(first->descripLabel()->text(), QStringLiteral("How to use SSH on Linux?"));
+        const QString opening = first->hitViews()[0]->textField()->text();
+        QVERIFY2(opening.contains("Ctrl+Alt+T") && opening.contains("applications menu"),
+                 qPrintable(opening));
+        for (QLabel* label : first->findChildren<QLabel*>()) {
+            for (const char* mac : {"macOS", "Command+Spacebar", "/System/Applications"})
+                QVERIFY2(!label->text().contains(mac), qPrintable(label->text()));
+        }
+        QVERIFY(first->hitViews()[1]->textField()->text().contains(
+            "ssh username@ip_address (e.g. ssh root@192.168.1.5)"));
+        QVERIFY(first->videoView()->isVisible());
+    }
+
     void instructionLinesAreNumberedWithTheirBoldPieces() {
         const QList<StepHitView*>& lines = guide_->firstStepView()->hitViews();
         QCOMPARE(lines.size(), 4);

@@ -1,5 +1,6 @@
 // The pop-up base and the panels on it: sizes, the outside-click rule, click swallowing,
 // stacking and the re-show rule.
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +83,9 @@ class TestPopView : public QObject {
         QTest::newRow("notice") << std::function<PopView*()>([] {
             return showNoticePopup("Remove", "Sure?", nullptr);
         }) << true;
+        QTest::newRow("decision") << std::function<PopView*()>([] {
+            return showDecisionPopup("Notice", "Remove it anyway?", nullptr);
+        }) << false;
         QTest::newRow("rename") << std::function<PopView*()>([] {
             return showRenamePopup("vmnm://?ip=1", "Tokyo", nullptr);
         }) << false;
@@ -156,6 +160,34 @@ class TestPopView : public QObject {
         QPointer<VmShareView> share = showSharePopup("k");
         share->bgView()->cancelBtn()->click();
         QTRY_VERIFY(!share);
+    }
+
+    // Escape keeps things as they are, like Cancel; only Confirm runs the action.
+    void decisionClosesByItsButtonsOrEscape_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("escape") << "escape" << false;
+        QTest::newRow("cancel") << "cancel" << false;
+        QTest::newRow("confirm") << "confirm" << true;
+    }
+    void decisionClosesByItsButtonsOrEscape() {
+        QFETCH(QString, answer);
+        QFETCH(bool, runs);
+        PopupTestWindow host;
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        bool ran = false;
+        QPointer<VmNoticePopView> decision =
+            showDecisionPopup("Notice", "Remove it anyway?", [&] { ran = true; });
+        QVERIFY(decision && decision->isVisible());
+        if (answer == "escape") {
+            QTRY_VERIFY(decision->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        if (answer == "cancel") QTest::mouseClick(decision->cancelBtn(), Qt::LeftButton);
+        if (answer == "confirm") QTest::mouseClick(decision->confirmBtn(), Qt::LeftButton);
+        QTRY_VERIFY(!decision);
+        QCOMPARE(ran, runs);
     }
 
     void laterPanelStacksOnTopAndEachClosesAlone() {

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include "PopupTestWindow.h"
@@ -43,6 +46,41 @@ class TestVmLicensesView : public QObject {
         host.clickAt(QPoint(5, 5));
         QTest::qWait(400);
         QVERIFY(panel);
+        panel->bgView()->cancelBtn()->click();
+        QTRY_VERIFY(!panel);
+    }
+
+    // A page that cannot load leaves the panel's white body empty: no error page of the
+    // engine, no reload button.
+    void pageThatCannotLoadShowsNothing() {
+        PopupTestWindow host;
+        QVERIFY(host.exposed());
+        QTcpServer closed;  // a loopback port that refuses connections once closed
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+        closed.close();
+        VmPopupCoreCalls calls;
+        calls.GetServerLicensesWebsiteUrl = [&] { return address; };
+        setPopupCoreCalls(calls);
+
+        QPointer<VmLicensesView> panel = showLicensesPopup();
+        QVERIFY(panel && panel->webView());
+        QSignalSpy finished(panel->webView(), SIGNAL(loadFinished(bool)));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QTest::qWait(1000);  // what the engine would draw after the failure
+
+        // The body above the panel's rounded bottom corners.
+        const QRect body(panel->bgView()->mapTo(&host.window, QPoint(0, panel->webView()->y())),
+                         QSize(380, panel->webView()->height() - 8));
+        const QImage shown =
+            host.window.screen()->grabWindow(host.window.winId()).toImage().copy(body);
+        for (int y = 0; y < shown.height(); y += 2) {
+            for (int x = 0; x < shown.width(); x += 2) {
+                if (shown.pixelColor(x, y) != QColor(Qt::white))
+                    QFAIL(qPrintable(QStringLiteral("drawn at %1,%2").arg(x).arg(y)));
+            }
+        }
         panel->bgView()->cancelBtn()->click();
         QTRY_VERIFY(!panel);
     }

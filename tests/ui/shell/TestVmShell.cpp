@@ -1,6 +1,7 @@
 // The shell: launch order, first screen, window limits, menu, screen switching, alerts.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -12,9 +13,13 @@
 #include <atomic>
 #include <thread>
 
+#include "kit/VmColor.h"
+#include "kit/VmDefaultButton.h"
+#include "kit/VmRoundedView.h"
 #include "kit/VmShared.h"
 #include "kit/VmWindowManager.h"
 #include "popups/VmHUDView.h"
+#include "popups/VmMessagePanels.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmDiskAlert.h"
 #include "shell/VmHomeContainerView.h"
@@ -176,20 +181,41 @@ class TestVmShell : public QObject {
         QTRY_VERIFY(!nodeScreen);
     }
 
-    void alertSheetIsWindowModalWithOneYesButton() {
+    // The refused-region warning looks like the window's other panels: dark, white text, one
+    // yellow "YES"; a click beside it changes nothing, "YES" (or Return, or Escape) closes it.
+    void alertSheetIsADarkPanelWithOneYesButton_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("YES") << "YES";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Escape") << "Escape";
+    }
+    void alertSheetIsADarkPanelWithOneYesButton() {
+        QFETCH(QString, answer);
         setShellCoreCalls({});
         AppDelegate delegate;
         delegate.applicationDidFinishLaunching();
-        QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+        QVERIFY(QTest::qWaitForWindowActive(delegate.window()));
         showAlertSheet("Network error or service is not supported.");
-        QPointer<QMessageBox> alert = delegate.window()->findChild<QMessageBox*>("alertSheet");
+        QPointer<VmAlertSheetView> alert = mainContentView()->findChild<VmAlertSheetView*>();
         QVERIFY(alert);
-        QCOMPARE(alert->windowModality(), Qt::WindowModal);
-        QCOMPARE(alert->informativeText(), QString("Network error or service is not supported."));
-        QCOMPARE(alert->buttons().size(), 1);
-        QCOMPARE(alert->buttons()[0]->text(), QString("YES"));
-        QTRY_VERIFY(alert->isVisible());
-        alert->buttons()[0]->click();
+        QVERIFY(delegate.window()->findChildren<QMessageBox*>().isEmpty());
+        QCOMPARE(alert->parentWidget(), mainContentView());
+        QCOMPARE(alert->geometry(), mainContentView()->rect());
+        QCOMPARE(alert->bgView()->backgroundColor(), colorWithHexColorString("222026"));
+        QCOMPARE(alert->titleLabel()->text(),
+                 QString("Network error or service is not supported."));
+        QCOMPARE(alert->titleLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+        const QList<QAbstractButton*> buttons = alert->findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(alert->confirm()->attributedTitle().text, QString("YES"));
+        QCOMPARE(alert->confirm()->currentBackgroundColor(), defaultYellowColor());
+
+        QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(400);  // longer than a fade
+        QVERIFY(alert && alert->removeLock() == 1);
+        if (answer == "YES") QTest::mouseClick(alert->confirm(), Qt::LeftButton);
+        if (answer == "Return") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (answer == "Escape") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!alert);
     }
 

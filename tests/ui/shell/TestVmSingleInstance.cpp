@@ -28,6 +28,8 @@ class TestVmSingleInstance : public QObject {
         later.join();
         QCOMPARE(answer.load(), 1);
         QCOMPARE(asked.count(), 1);
+        // The launch's X server time travels with the request.
+        QVERIFY(asked.first().first().toUInt() != 0);
     }
 
     void firstLaunchFindsNoneAndTakesOverAStaleSocket() {

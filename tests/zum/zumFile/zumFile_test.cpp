@@ -1,15 +1,19 @@
 #include "zumFile/zumFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
+#include "zumFile/uniqueFd.h"
 
 namespace {
 
@@ -105,6 +109,18 @@ TEST(File, FullPathIsAbsoluteAndClean) {
     EXPECT_EQ(rel.substr(rel.size() - 2), "/y");
 }
 
+TEST(File, TrimAsciiSpaceTakesBlanksAndLineBreaksOffBothEndsOnly) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {"  vmnm://?ip=1.2.3.4&k=a b\r\n", "vmnm://?ip=1.2.3.4&k=a b"},
+        {"x", "x"},
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // a no-break space is not ASCII
+    };
+    for (const auto& [text, trimmed] : cases)
+        EXPECT_EQ(zumFile::TrimAsciiSpace(text), trimmed) << text;
+}
+
 TEST(File, IsInSliceComparesWholeTexts) {
     std::vector<std::string> list{"a", "bc"};
     EXPECT_TRUE(zumFile::IsInSlice(list, "bc"));
@@ -119,6 +135,17 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool IsOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// Both ends of a fresh pipe; the test owns whichever it does not hand over.
+std::pair<int, int> Pipe() {
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    return {fds[0], fds[1]};
 }
 
 }  // namespace
@@ -170,4 +197,37 @@ TEST(AtomicWrite, RemovesTemporariesOfKilledWritersOnlyOnceTheyAreStale) {
 
     EXPECT_EQ(FolderEntries(dir.path()),
               (std::vector<std::string>{"f", "f.tmp-BBBBBB", "g.tmp-CCCCCC"}));
+}
+
+TEST(UniqueFd, ClosesOnceWhereverTheDescriptorMoves) {
+    auto [a, b] = Pipe();
+    {
+        zumFile::UniqueFd first(a);
+        zumFile::UniqueFd moved(std::move(first));
+        EXPECT_FALSE(first.Valid());
+        EXPECT_EQ(moved.Get(), a);
+
+        zumFile::UniqueFd target(b);
+        target = std::move(moved);  // b is closed here, a lives on in target
+        EXPECT_FALSE(IsOpen(b));
+        EXPECT_TRUE(IsOpen(a));
+        zumFile::UniqueFd& same = target;
+        target = std::move(same);
+        EXPECT_TRUE(IsOpen(a));
+    }
+    EXPECT_FALSE(IsOpen(a));
+}
+
+TEST(UniqueFd, ReleaseHandsOverAndResetToTheSameDescriptorKeepsIt) {
+    auto [a, b] = Pipe();
+    zumFile::UniqueFd owner(a);
+    owner.Reset(a);
+    EXPECT_TRUE(IsOpen(a));
+    EXPECT_EQ(owner.Release(), a);
+    owner.Reset();
+    EXPECT_TRUE(IsOpen(a));
+    owner.Reset(b);
+    owner.Reset(a);
+    EXPECT_FALSE(IsOpen(b));
+    EXPECT_TRUE(IsOpen(a));
 }

@@ -136,7 +136,6 @@ int main(int argc, char** argv) {
     if (folder.isEmpty()) return 1;
 
     wireWindowLayer();
-    setCommitIdSource([] { return qs(vmBridge::GetCommidId()); });
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +28,7 @@
 #include "onboarding/VmPlayerView.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
+#include "popups/VmMessagePanels.h"
 #include "popups/VmToggleBtnView.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
@@ -59,10 +59,6 @@ class Gallery {
     void saveFromScreen(const QString& name, int settleMs) {
         settle(settleMs);
         write(window_->screen()->grabWindow(window_->winId()), name);
-    }
-    void saveWidget(QWidget* widget, const QString& name) {
-        settle(450);
-        write(widget->grab(), name);
     }
     int written() const { return written_; }
 
@@ -100,7 +96,6 @@ int main(int argc, char** argv) {
     if (folder.isEmpty()) return 1;
 
     wireWindowLayer();
-    setCommitIdSource([] { return QString::fromStdString(vmBridge::GetCommidId()); });
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     VmMainWindow* window = delegate.window();
@@ -114,10 +109,8 @@ int main(int argc, char** argv) {
     gallery.save(QStringLiteral("onboarding-start-card-hover"));
     qputenv("TZ", "Asia/Shanghai");
     start->startCreateNodeAction();
-    for (QMessageBox* sheet : window->findChildren<QMessageBox*>()) {
-        gallery.saveWidget(sheet, QStringLiteral("onboarding-start-region-refused"));
-        sheet->close();
-    }
+    gallery.save(QStringLiteral("onboarding-start-region-refused"));
+    closePanel(mainContentView()->findChild<VmAlertSheetView*>());
     qputenv("TZ", "Europe/Berlin");
 
     // Step 1 with its still, and the video panel playing.
