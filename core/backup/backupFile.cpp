@@ -7,26 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
+#include "zumFile/uniqueFd.h"
 #include "zumFile/zumFile.h"
 
 namespace backup {
 namespace {
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 FileRead Unreadable(const std::string& reason) {
     return FileRead{{}, "The backup file could not be read: " + reason};
@@ -41,10 +27,10 @@ FileRead TooLarge(uint64_t maxBytes) {
 }  // namespace
 
 FileRead ReadBackupFile(const std::string& path, uint64_t maxBytes) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return Unreadable(path + ": " + std::strerror(errno));
+    zumFile::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) return Unreadable(path + ": " + std::strerror(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return Unreadable(path + ": " + std::strerror(errno));
+    if (::fstat(fd.Get(), &st) != 0) return Unreadable(path + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return Unreadable(path + " is not a regular file.");
     if (uint64_t(st.st_size) > maxBytes) return TooLarge(maxBytes);
 
@@ -56,7 +42,7 @@ FileRead ReadBackupFile(const std::string& path, uint64_t maxBytes) {
             if (got > maxBytes) return TooLarge(maxBytes);
             read.Bytes.resize(std::min<uint64_t>(got * 2, maxBytes + 1));
         }
-        ssize_t n = ::read(fd.get(), read.Bytes.data() + got, read.Bytes.size() - got);
+        ssize_t n = ::read(fd.Get(), read.Bytes.data() + got, read.Bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             return Unreadable(path + ": " + std::strerror(errno));

@@ -52,12 +52,28 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
+/* Additions beside the table of 33, exchanging a block by the same rules.
+ *
+ * ExportNodes (background): arguments: the backup file's path, the
+ *   passphrase (text, at least 10 characters); result: ExportNodesInfo.
+ *   Writes every stored node, sealed under the passphrase, into a new file
+ *   readable by its owner only (docs/backup-file-format.md).
+ * ImportNodes (background): arguments: the backup file's path, the
+ *   passphrase; result: ImportNodesInfo. Merges the backup's nodes into the
+ *   store, all or nothing: a node whose server key is stored is skipped, a
+ *   name in use gets the next free "name (2)", the selection is kept.
+ * Both wipe the passphrase from the block once they have read it. */
+#define VELMORA_CORE_ADDED_OPERATIONS(X) \
+    X(ExportNodes)                       \
+    X(ImportNodes)
+
 /* Opens the node database; the window layer calls it once at start. */
 VELMORA_CORE_API void CreatDb(void);
 
 #define VELMORA_CORE_DECLARE_BLOCK_OPERATION(name) \
     VELMORA_CORE_API void name(uint8_t** data, int64_t* size);
 VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
+VELMORA_CORE_ADDED_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
 #undef VELMORA_CORE_DECLARE_BLOCK_OPERATION
 
 /* The handler shows the disk-storage alert's message and returns once the

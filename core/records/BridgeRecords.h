@@ -3,13 +3,15 @@
 // window side includes it as well as the core.
 //
 // Each record is one list of fields in encoding order, one line a field:
-// `field(type, Name)` with type std::string (a text) or bool (a flag). From the
+// `field(type, Name)` with type std::string (a text), bool (a flag) or
+// int64_t (an integer). From the
 // list come the struct, its field table (RecordFields: name and member of each
 // field, which the JSON codec reads as well) and so its reading and writing in
 // the record encoding (ReadRecord, WriteRecord). A new field is one more line
 // in its list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -121,6 +123,24 @@ VELMORA_RECORD(KeyInfo, VELMORA_KEY_INFO_FIELDS)
     VELMORA_UPDATE_ANSWER_FIELDS(field)    \
     field(std::string, ErrMsg)
 VELMORA_RECORD(ReleseInfo, VELMORA_RELESE_INFO_FIELDS)
+
+// Additions beside the table's records.
+
+// Result of ExportNodes. Msg: the error text, empty on success; Exported: the
+// number of nodes the backup file holds.
+#define VELMORA_EXPORT_NODES_INFO_FIELDS(field) \
+    field(std::string, Msg)                      \
+    field(int64_t, Exported)
+VELMORA_RECORD(ExportNodesInfo, VELMORA_EXPORT_NODES_INFO_FIELDS)
+
+// Result of ImportNodes. Msg: the error text, empty on success (then nothing
+// was stored); Added: nodes stored; Skipped: nodes whose server key was
+// stored already.
+#define VELMORA_IMPORT_NODES_INFO_FIELDS(field) \
+    field(std::string, Msg)                      \
+    field(int64_t, Added)                        \
+    field(int64_t, Skipped)
+VELMORA_RECORD(ImportNodesInfo, VELMORA_IMPORT_NODES_INFO_FIELDS)
 // clang-format on
 
 // ---- Reading and writing in the record encoding ----------------------------
@@ -130,6 +150,9 @@ inline void WriteField(zumRspLib::Writer& w, const std::string& text) {
 }
 inline void WriteField(zumRspLib::Writer& w, bool on) {
     w.WriteBool(on);
+}
+inline void WriteField(zumRspLib::Writer& w, int64_t value) {
+    w.WriteInt(value);
 }
 
 template <class Value>
@@ -142,6 +165,10 @@ inline std::string ReadField<std::string>(zumRspLib::Reader& r) {
 template <>
 inline bool ReadField<bool>(zumRspLib::Reader& r) {
     return r.ReadBool();
+}
+template <>
+inline int64_t ReadField<int64_t>(zumRspLib::Reader& r) {
+    return r.ReadInt();
 }
 
 template <class Record>

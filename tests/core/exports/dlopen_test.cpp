@@ -51,6 +51,9 @@ const std::set<std::string> kTable = {
     "UnzipFileToPath",
     "GetCommidId",
     "SetDiskAlertHandler",
+    // Additions beside the table.
+    "ExportNodes",
+    "ImportNodes",
 };
 
 struct DlClose {
