@@ -41,6 +41,7 @@ struct Command {
 
 std::vector<Command> NodeCommands();
 std::vector<Command> InfoCommands();
+std::vector<Command> BackupCommands();
 
 // Splits argv into positionals and the command's options ("--" ends the
 // options, "--name=N" and "--name N" both work); the error text when the line
