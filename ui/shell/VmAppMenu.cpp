@@ -4,8 +4,19 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <functional>
+#include <vector>
 
 namespace {
+
+struct AddedItem {
+    QString title;
+    std::function<void()> action;
+};
+// Main thread only.
+std::vector<AddedItem>& addedItems() {
+    static std::vector<AddedItem> items;
+    return items;
+}
 
 // The edit actions go to the focused text, whatever kind of text widget it is.
 void sendToFocusedText(const char* slot) {
@@ -14,6 +25,16 @@ void sendToFocusedText(const char* slot) {
 }
 
 }  // namespace
+
+void addAppMenuItem(const QString& title, std::function<void()> action) {
+    for (AddedItem& item : addedItems()) {
+        if (item.title == title) {
+            item.action = std::move(action);
+            return;
+        }
+    }
+    addedItems().push_back({title, std::move(action)});
+}
 
 QMenuBar* createAppMenu(QMainWindow* window) {
     auto* bar = new QMenuBar;
@@ -45,6 +66,11 @@ QMenuBar* createAppMenu(QMainWindow* window) {
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromLatin1(item.title));
         action->setShortcut(QKeySequence(item.key));
+        QObject::connect(action, &QAction::triggered, action, item.action);
+    }
+    if (!addedItems().empty()) menu->addSeparator();
+    for (const AddedItem& item : addedItems()) {
+        QAction* action = menu->addAction(item.title);
         QObject::connect(action, &QAction::triggered, action, item.action);
     }
     window->setMenuBar(bar);
