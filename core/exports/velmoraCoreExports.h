@@ -52,8 +52,7 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
-/* Additions beside the table of 33, exchanging a block by the same rules.
- *
+/* Added: node backups.
  * ExportNodes (background): arguments: the backup file's path, the
  *   passphrase (text, at least 10 characters); result: ExportNodesInfo.
  *   Writes every stored node, sealed under the passphrase, into a new file
@@ -63,9 +62,32 @@ extern "C" {
  *   store, all or nothing: a node whose server key is stored is skipped, a
  *   name in use gets the next free "name (2)", the selection is kept.
  * Both wipe the passphrase from the block once they have read it. */
-#define VELMORA_CORE_ADDED_OPERATIONS(X) \
-    X(ExportNodes)                       \
+#define VELMORA_CORE_BACKUP_OPERATIONS(X) \
+    X(ExportNodes)                        \
     X(ImportNodes)
+
+/* Added: install over SSH, one session at a time per id:
+ *   SshInstallBegin   () -> int id of a new session
+ *   SshInstallRun     (int id, SshInstallRequest) -> SshInstallResult; talks to
+ *                     the server for up to the time limit: background only
+ *   SshInstallPoll    (int id) -> SshInstallProgress: the stage and the output
+ *                     lines since the last poll; main thread allowed
+ *   SshInstallCancel  (int id) -> nothing; ends the run within a second
+ * The records' fields are listed in BridgeRecords.h. The request's password is
+ * wiped from the block once read. */
+#define VELMORA_CORE_SSH_INSTALL_OPERATIONS(X) \
+    X(SshInstallBegin)                         \
+    X(SshInstallRun)                           \
+    X(SshInstallPoll)                          \
+    X(SshInstallCancel)
+
+/* Additions beyond the table above, with the same block rules.
+ * GetNodeStoreVersion: no arguments; a text that changes whenever a write
+ * lands in the node database, from this process or another one. */
+#define VELMORA_CORE_ADDED_OPERATIONS(X)   \
+    X(GetNodeStoreVersion)                 \
+    VELMORA_CORE_SSH_INSTALL_OPERATIONS(X) \
+    VELMORA_CORE_BACKUP_OPERATIONS(X)
 
 /* Opens the node database; the window layer calls it once at start. */
 VELMORA_CORE_API void CreatDb(void);
