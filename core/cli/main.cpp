@@ -21,6 +21,8 @@ std::vector<Command> AllCommands() {
         commands.push_back(std::move(c));
     for (Command& c : velmoraCli::InstallCommands())
         commands.push_back(std::move(c));
+    for (Command& c : velmoraCli::BackupCommands())
+        commands.push_back(std::move(c));
     return commands;
 }
 

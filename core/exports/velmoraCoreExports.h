@@ -52,6 +52,20 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
+/* Added: node backups.
+ * ExportNodes (background): arguments: the backup file's path, the
+ *   passphrase (text, at least 10 characters); result: ExportNodesInfo.
+ *   Writes every stored node, sealed under the passphrase, into a new file
+ *   readable by its owner only (docs/backup-file-format.md).
+ * ImportNodes (background): arguments: the backup file's path, the
+ *   passphrase; result: ImportNodesInfo. Merges the backup's nodes into the
+ *   store, all or nothing: a node whose server key is stored is skipped, a
+ *   name in use gets the next free "name (2)", the selection is kept.
+ * Both wipe the passphrase from the block once they have read it. */
+#define VELMORA_CORE_BACKUP_OPERATIONS(X) \
+    X(ExportNodes)                        \
+    X(ImportNodes)
+
 /* Added: install over SSH, one session at a time per id:
  *   SshInstallBegin   () -> int id of a new session
  *   SshInstallRun     (int id, SshInstallRequest) -> SshInstallResult; talks to
@@ -84,6 +98,7 @@ extern "C" {
 #define VELMORA_CORE_ADDED_OPERATIONS(X)   \
     X(GetNodeStoreVersion)                 \
     VELMORA_CORE_SSH_INSTALL_OPERATIONS(X) \
+    VELMORA_CORE_BACKUP_OPERATIONS(X)      \
     X(StartHealthRound)                    \
     X(HealthRoundRunning)                  \
     X(WaitHealthRound)                     \

@@ -173,6 +173,24 @@ VELMORA_RECORD(SshInstallResult, VELMORA_SSH_INSTALL_RESULT_FIELDS)
     field(std::string, Output)                      \
     field(bool, Finished)
 VELMORA_RECORD(SshInstallProgress, VELMORA_SSH_INSTALL_PROGRESS_FIELDS)
+
+// ---- Added records: node backups -----------------------------------------
+
+// Result of ExportNodes. Msg: the error text, empty on success; Exported: the
+// number of nodes the backup file holds.
+#define VELMORA_EXPORT_NODES_INFO_FIELDS(field) \
+    field(std::string, Msg)                      \
+    field(int64_t, Exported)
+VELMORA_RECORD(ExportNodesInfo, VELMORA_EXPORT_NODES_INFO_FIELDS)
+
+// Result of ImportNodes. Msg: the error text, empty on success (then nothing
+// was stored); Added: nodes stored; Skipped: nodes whose server key was
+// stored already.
+#define VELMORA_IMPORT_NODES_INFO_FIELDS(field) \
+    field(std::string, Msg)                      \
+    field(int64_t, Added)                        \
+    field(int64_t, Skipped)
+VELMORA_RECORD(ImportNodesInfo, VELMORA_IMPORT_NODES_INFO_FIELDS)
 // clang-format on
 
 // ---- Reading and writing in the record encoding ----------------------------

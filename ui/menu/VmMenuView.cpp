@@ -23,6 +23,7 @@
 #include "kit/VmTextImageView.h"
 #include "kit/VmViewExtensions.h"
 #include "menu/VmAddServerBtn.h"
+#include "menu/VmNodeBackup.h"
 #include "menu/VmNodeCell.h"
 #include "menu/VmNodeHealth.h"
 #include "popups/VmPopupShow.h"
@@ -34,6 +35,8 @@ namespace {
 const QString kFeedbackTag = QStringLiteral("VmFeedback");
 const QString kUpdateTag = QStringLiteral("VmUpdate");
 const QString kLicensesTag = QStringLiteral("VmLicenses");
+const QString kExportTag = QStringLiteral("VmExportNodes");
+const QString kImportTag = QStringLiteral("VmImportNodes");
 
 // Main thread only.
 VmMenuUpdateEntry& updateEntry() {
@@ -184,6 +187,10 @@ void VmMenuView::buildLinks() {
     privacyField_->setObjectName(QStringLiteral("privacyField"));
     termsField_->setObjectName(QStringLiteral("termsField"));
     licenseField_->setObjectName(QStringLiteral("LicenseField"));
+    exportField_ = makeLinkField(kExportNodesTitle, kExportTag, false, true);
+    importField_ = makeLinkField(kImportNodesTitle, kImportTag, false, true);
+    exportField_->setObjectName(QStringLiteral("exportField"));
+    importField_->setObjectName(QStringLiteral("importField"));
     updateImg_->setObjectName(QStringLiteral("updateImg"));
     updateImg_->hide();
     joinLabel_->setObjectName(QStringLiteral("joinLabel"));
@@ -261,8 +268,11 @@ void VmMenuView::layoutContent() {
     }
     y += 30 + 30;
     place(privacyField_, 20, y, 100, 20);
+    // In the free right half, so that nothing of the menu moves.
+    place(exportField_, 140, y, 110, 20);
     y += 20 + 10;
     place(termsField_, 20, y, 100, 20);
+    place(importField_, 140, y, 110, 20);
     y += 20 + 24;
     place(licenseField_, 20, y, 80, 20);
     const QSizeF version = natural(versionLabel_);
@@ -340,6 +350,8 @@ bool VmMenuView::textViewClickedOnLink(const QString& value) {
     if (value == kLicensesTag) licenseClick();
     if (value == kFeedbackTag) openUrl(qs(vmBridge::GetFeedbackLink()));
     if (value == kUpdateTag) updateNewVersionClick();
+    if (value == kExportTag) exportNodesClick();
+    if (value == kImportTag) importNodesClick();
     return true;
 }
 

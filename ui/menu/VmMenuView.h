@@ -86,6 +86,9 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     VmTextImageView* privacyField() const { return privacyField_; }
     VmTextImageView* termsField() const { return termsField_; }
     VmTextImageView* LicenseField() const { return licenseField_; }
+    // Node backups, beside the lower group's first two links.
+    VmTextImageView* exportField() const { return exportField_; }
+    VmTextImageView* importField() const { return importField_; }
     QLabel* versionLabel() const { return versionLabel_; }
     // The link text view inside one of the link fields.
     static VmLinkTextView* linkView(VmTextImageView* field);
@@ -131,5 +134,7 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     VmTextImageView* privacyField_ = nullptr;
     VmTextImageView* termsField_ = nullptr;
     VmTextImageView* licenseField_ = nullptr;
+    VmTextImageView* exportField_ = nullptr;
+    VmTextImageView* importField_ = nullptr;
     QLabel* versionLabel_;
 };

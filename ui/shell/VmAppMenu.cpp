@@ -4,8 +4,19 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <functional>
+#include <vector>
 
 namespace {
+
+struct AddedItem {
+    QString title;
+    std::function<void()> action;
+};
+// Main thread only.
+std::vector<AddedItem>& addedItems() {
+    static std::vector<AddedItem> items;
+    return items;
+}
 
 // The edit actions go to the focused text, whatever kind of text widget it is.
 void sendToFocusedText(const char* slot) {
@@ -22,6 +33,16 @@ std::function<void()>& checkAllNodesAction() {
 
 void setCheckAllNodesAction(std::function<void()> action) {
     checkAllNodesAction() = std::move(action);
+}
+
+void addAppMenuItem(const QString& title, std::function<void()> action) {
+    for (AddedItem& item : addedItems()) {
+        if (item.title == title) {
+            item.action = std::move(action);
+            return;
+        }
+    }
+    addedItems().push_back({title, std::move(action)});
 }
 
 QMenuBar* createAppMenu(QMainWindow* window) {
@@ -58,6 +79,11 @@ QMenuBar* createAppMenu(QMainWindow* window) {
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromLatin1(item.title));
         action->setShortcut(QKeySequence(item.key));
+        QObject::connect(action, &QAction::triggered, action, item.action);
+    }
+    if (!addedItems().empty()) menu->addSeparator();
+    for (const AddedItem& item : addedItems()) {
+        QAction* action = menu->addAction(item.title);
         QObject::connect(action, &QAction::triggered, action, item.action);
     }
     window->setMenuBar(bar);

@@ -3,6 +3,7 @@
 #include "VelmoraBridge.h"
 #include "kit/VmShared.h"
 #include "menu/MenuScreens.h"
+#include "menu/VmNodeBackup.h"
 #include "node/NodeScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "popups/VmPopupCore.h"
@@ -45,4 +46,5 @@ void wireWindowLayer() {
     registerOnboardingScreens();
     registerMenuView();
     registerNodeScreens();
+    registerNodeBackupMenuItems();
 }

@@ -60,6 +60,8 @@ const std::set<std::string> kAdditions = {
     "SshInstallRun",
     "SshInstallPoll",
     "SshInstallCancel",
+    "ExportNodes",
+    "ImportNodes",
     // Health checks.
     "StartHealthRound",
     "HealthRoundRunning",
