@@ -3,6 +3,7 @@
 #include "kit/VmColor.h"
 #include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmViewExtensions.h"
 #include "menu/VmTableView.h"
@@ -32,6 +33,8 @@ void VmNodeCell::setModel(const vmBridge::NodeModel& node) {
     const QString name = QString::fromStdString(node.NodeName);
     nodeLabel_->setAttributedText(node.IsSelected ? getSelectedAttributeWithString(name)
                                                   : getDefaultAttributeWithString(name));
+    vm_setAccessible(this, name, QAccessible::ListItem);
+    vm_setAccessibleSelected(this, node.IsSelected);
 }
 
 void VmNodeCell::addUnderline() {

@@ -1,6 +1,7 @@
 #include "shell/VmCoreWiring.h"
 
 #include "VelmoraBridge.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmShared.h"
 #include "menu/MenuScreens.h"
 #include "node/NodeScreens.h"
@@ -40,6 +41,7 @@ void wireCoreCalls() {
 }  // namespace
 
 void wireWindowLayer() {
+    installKeyboardAccess();
     wireCoreCalls();
     registerOnboardingScreens();
     registerMenuView();

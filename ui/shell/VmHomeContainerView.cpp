@@ -1,9 +1,11 @@
 #include "shell/VmHomeContainerView.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "kit/VmColor.h"
+#include "kit/VmKeyboardAccess.h"
 #include "popups/VmPopupShow.h"
 #include "shell/VmScreens.h"
 
@@ -49,6 +51,10 @@ VmHomeContainerView::VmHomeContainerView(QWidget* parent)
 }
 
 void VmHomeContainerView::showView(QWidget* view) {
+    // A keyboard user whose focus was on the old screen (or nowhere) goes on in the new one.
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusFollows =
+        isKeyboardNavigating() && (!focused || focused->isWindow() || isAncestorOf(focused));
     if (QWidget* old = scrollView_->takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -59,6 +65,8 @@ void VmHomeContainerView::showView(QWidget* view) {
     scrollView_->setWidget(view);
     scrollView_->verticalScrollBar()->setValue(0);
     view->show();
+    const QList<QWidget*> stops = vm_keyboardStops(view);
+    if (focusFollows && !stops.isEmpty()) stops.first()->setFocus(Qt::TabFocusReason);
 }
 
 void VmHomeContainerView::resizeEvent(QResizeEvent* event) {
