@@ -63,6 +63,11 @@ std::string GetCommidId();
 // the process when it returns.
 void SetDiskAlertHandler(void (*handler)(const char* message));
 
+// Additions beyond the table.
+// Changes whenever a write lands in the node database, made by this process or
+// another one; compare it with an earlier answer, never parse it.
+std::string GetNodeStoreVersion();
+
 // Whether the computer has a usable default route (IPv4 or IPv6) on an
 // interface that is up; no when it cannot be determined.
 bool isNetworkReachable();

@@ -52,12 +52,18 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
+/* Additions beyond the table above, with the same block rules.
+ * GetNodeStoreVersion: no arguments; a text that changes whenever a write
+ * lands in the node database, from this process or another one. */
+#define VELMORA_CORE_ADDED_OPERATIONS(X) X(GetNodeStoreVersion)
+
 /* Opens the node database; the window layer calls it once at start. */
 VELMORA_CORE_API void CreatDb(void);
 
 #define VELMORA_CORE_DECLARE_BLOCK_OPERATION(name) \
     VELMORA_CORE_API void name(uint8_t** data, int64_t* size);
 VELMORA_CORE_BLOCK_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
+VELMORA_CORE_ADDED_OPERATIONS(VELMORA_CORE_DECLARE_BLOCK_OPERATION)
 #undef VELMORA_CORE_DECLARE_BLOCK_OPERATION
 
 /* The handler shows the disk-storage alert's message and returns once the

@@ -78,4 +78,9 @@ std::string ServerSetUserDefault(std::string_view key, std::string_view value);
 // meaning of its own.
 zumSqlite3::GetResp ServerReadUserDefault(std::string_view key);
 
+// Changes whenever a write lands in the node database, made by this process
+// or by another one (the command-line client, a second copy of the window), so
+// that a reader can tell when to read again. Only compared, never parsed.
+std::string NodeStoreVersion();
+
 }  // namespace store

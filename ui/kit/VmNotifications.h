@@ -12,6 +12,9 @@ class VmNotifications : public QObject {
   signals:
     // The side menu reloads its node list.
     void UpdateNodeTables();
+    // The node database changed, maybe by another program (the command-line client, a
+    // second copy): what shows stored nodes reads them again.
+    void NodeStoreChanged();
     // Node rows drop their hover underline.
     void CellShouldCancelHighlighted();
     // The update badge becomes visible.

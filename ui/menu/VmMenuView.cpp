@@ -113,6 +113,8 @@ VmMenuView::VmMenuView(QWidget* parent)
 
     connect(VmNotifications::shared(), &VmNotifications::UpdateNodeTables, this,
             &VmMenuView::updateTbaleView);
+    connect(VmNotifications::shared(), &VmNotifications::NodeStoreChanged, this,
+            &VmMenuView::reloadIfChanged);
     connect(VmNotifications::shared(), &VmNotifications::ShowUpdateImg, this,
             &VmMenuView::showUpdateImg);
     // Any scroll view scrolling moves its content; the node rows then drop their underline.
@@ -262,6 +264,15 @@ void VmMenuView::layoutContent() {
 
 void VmMenuView::updateTbaleView() {
     nodeData_ = vmBridge::GetNodeList();
+    layoutContent();
+    tableView_->reloadData();
+}
+
+void VmMenuView::reloadIfChanged() {
+    // A write that leaves every record as the list holds it needs no rebuild.
+    std::vector<vmBridge::NodeModel> nodes = vmBridge::GetNodeList();
+    if (nodes == nodeData_) return;
+    nodeData_ = std::move(nodes);
     layoutContent();
     tableView_->reloadData();
 }

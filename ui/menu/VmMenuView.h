@@ -44,6 +44,8 @@ class VmMenuView : public QWidget, private VmTableViewSource {
 
     // Reloads the node list from the core ("UpdateNodeTables").
     void updateTbaleView();
+    // After the node database changed elsewhere; nothing when the list is the same.
+    void reloadIfChanged();
     // Shows the update badge ("ShowUpdateImg"); it stays for the rest of the run.
     void showUpdateImg();
     // Tells the node rows to drop their hover underline.

@@ -13,6 +13,7 @@
 #include "kit/VmImage.h"
 #include "kit/VmKeyboardAccess.h"
 #include "kit/VmLabels.h"
+#include "kit/VmNotifications.h"
 #include "kit/VmPasteView.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmRows.h"
@@ -20,6 +21,8 @@
 #include "kit/VmViewExtensions.h"
 #include "node/VmNodeMixView.h"
 #include "sharedTexts.h"
+#include "shell/VmHomeContainerView.h"
+#include "shell/VmScreens.h"
 
 namespace {
 
@@ -94,6 +97,37 @@ VmNodeManagerView::VmNodeManagerView(QWidget* parent)
     }
     resize(sizeHint());
     configureModel();
+    connect(VmNotifications::shared(), &VmNotifications::NodeStoreChanged, this,
+            &VmNodeManagerView::followStore);
+}
+
+void VmNodeManagerView::followStore() {
+    if (!node_) return;
+    const std::optional<vmBridge::NodeModel> selected = vmBridge::GetSelectedNode();
+    if (!selected) {
+        showStartScreen();
+        return;
+    }
+    if (selected->ManagerKey != node_->ManagerKey) {
+        if (VmHomeContainerView* container = homeContainer())
+            container->showView(screenMakers().nodeScreen());
+        return;
+    }
+    // The same node changed elsewhere: what the stored record says replaces what is shown,
+    // without a new refresh.
+    if (selected->NodeName != node_->NodeName) {
+        node_->NodeName = selected->NodeName;
+        nodeNameLabel_->setAttributedText(
+            attributedText(qs(node_->NodeName), middleBoldFontWithSize(14), Qt::white));
+    }
+    if (selected->Public != node_->Public) {
+        node_->Public = selected->Public;
+        mixPermissionView_->setStatusPublic(node_->Public);
+    }
+    if (selected->NodeKey != node_->NodeKey) {
+        node_->NodeKey = selected->NodeKey;
+        showNodeKey(qs(node_->NodeKey));
+    }
 }
 
 void VmNodeManagerView::buildCardHeader() {

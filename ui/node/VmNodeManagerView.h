@@ -37,6 +37,10 @@ class VmNodeManagerView : public VmFlipView {
     // After the server software was removed (or the user chose to forget an unreachable
     // server): deletes the node here and shows the next selected node or the start screen.
     void removeSuccess();
+    // After the node database changed elsewhere: the next selected node's screen or the start
+    // screen when the shown node is gone or no longer selected, else its new name, permission
+    // and key.
+    void followStore();
 
     // Shows or hides a row's warning line with the connection warning and the message.
     void updateMixView(VmNodeMixView* row, bool status, const QString& message);

@@ -24,6 +24,7 @@ void wireCoreCalls() {
         .hasSelectedNode = [] { return vmBridge::GetSelectedNode().has_value(); },
         .SetDiskAlertHandler =
             [](void (*handler)(const char*)) { vmBridge::SetDiskAlertHandler(handler); },
+        .nodeStoreVersion = [] { return vmBridge::GetNodeStoreVersion(); },
     });
     setPopupCoreCalls(VmPopupCoreCalls{
         .RenameNode =

@@ -10,6 +10,7 @@
 #include "kit/VmWindowManager.h"
 #include "popups/VmHUDView.h"
 #include "shell/VmHomeContainerView.h"
+#include "shell/VmNodeStoreWatch.h"
 #include "shell/VmScreens.h"
 #include "shell/VmShellCore.h"
 #include "toast/VmToastManager.h"
@@ -27,6 +28,8 @@ void VmHomeViewController::viewDidLoad() {
     VmToastManager::sharedStyle().horizontalPadding = 130;
     QWidget* menu = menuView();
     VmHomeContainerView* container = containerView();
+    // Both of them show stored nodes, which other programs may change.
+    new VmNodeStoreWatch(this);
     vm_onResize(view_, this, [this, menu, container] {
         menu->setGeometry(0, 0, kMenuWidth, view_->height());
         container->setGeometry(kMenuWidth, 0, std::max(0, view_->width() - kMenuWidth),

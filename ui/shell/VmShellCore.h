@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 struct VmShellCoreCalls {
     // Opens or creates the node database; a failure ends the process inside the core.
@@ -11,6 +12,8 @@ struct VmShellCoreCalls {
     std::function<bool()> hasSelectedNode;
     // Registers the window layer's disk-storage alert with the core.
     std::function<void(void (*handler)(const char* message))> SetDiskAlertHandler;
+    // A text that changes whenever a write lands in the node database; runs on a worker.
+    std::function<std::string()> nodeStoreVersion;
 };
 
 void setShellCoreCalls(VmShellCoreCalls calls);

@@ -1,15 +1,22 @@
 // Velmora Node Manager: the desktop program.
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "menu/VmMenuView.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
+#include "shell/VmQuitSignals.h"
 #include "shell/VmSingleInstance.h"
 #include "update/VmUpdateManager.h"
 #include "velmora_settings.h"
+
+namespace {
+constexpr int kQuitGraceMs = 500;
+}
 
 int main(int argc, char** argv) {
     // Answered before any window-system set-up, so that it works without a display. The same
@@ -28,6 +35,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     configureApplicationIdentity();
+    quitOnTerminationSignals();
 
     VmSingleInstance instance;
     if (instance.activateRunningInstance()) return 0;
@@ -41,5 +49,13 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
                      &AppDelegate::reopenForLaterLaunch);
     delegate.applicationDidFinishLaunching();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A call still waiting on a silent server is abandoned (its answer would go to a window
+    // that is gone): the process ends now, not when the call's time limit runs out. A store
+    // write in flight takes milliseconds and is done whole or not at all either way.
+    if (!QThreadPool::globalInstance()->waitForDone(kQuitGraceMs)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -53,6 +53,17 @@ const std::set<std::string> kTable = {
     "SetDiskAlertHandler",
 };
 
+// Operations added beside the table, one line each.
+const std::set<std::string> kAdditions = {
+    "GetNodeStoreVersion",
+};
+
+std::set<std::string> TableAndAdditions() {
+    std::set<std::string> all = kTable;
+    all.insert(kAdditions.begin(), kAdditions.end());
+    return all;
+}
+
 struct DlClose {
     void operator()(void* handle) const { dlclose(handle); }
 };
@@ -93,7 +104,7 @@ std::string GetText(const uint8_t* at, size_t& pos) {
 }
 
 TEST_F(LoadedCore, EveryTableEntryIsFoundAndNothingElse) {
-    for (const std::string& name : kTable)
+    for (const std::string& name : TableAndAdditions())
         EXPECT_NE(dlsym(lib_.get(), name.c_str()), nullptr) << name;
     for (const char* hidden :
          {"_ZN5store12InitServerDbEv", "_ZN7nodeOps11GetNodeListEv",
@@ -114,7 +125,7 @@ TEST_F(LoadedCore, DynamicSymbolTableHoldsExactlyTheTable) {
         exported.insert(text.substr(text.rfind(' ') + 1));
     }
     if (exported.empty()) GTEST_SKIP() << "nm is not installed";
-    EXPECT_EQ(exported, kTable);
+    EXPECT_EQ(exported, TableAndAdditions());
 }
 
 TEST_F(LoadedCore, EntriesWorkThroughHandMadeBlocks) {

@@ -1,0 +1,39 @@
+#include "shell/VmNodeStoreWatch.h"
+
+#include <QPointer>
+
+#include "kit/VmNotifications.h"
+#include "kit/VmShared.h"
+#include "popups/VmHUDView.h"
+#include "shell/VmShellCore.h"
+
+VmNodeStoreWatch::VmNodeStoreWatch(QObject* parent) : QObject(parent) {
+    const auto& version = shellCoreCalls().nodeStoreVersion;
+    if (!version) return;
+    lastVersion_ = version();
+    connect(&timer_, &QTimer::timeout, this, &VmNodeStoreWatch::check);
+    timer_.start(kIntervalMs);
+}
+
+void VmNodeStoreWatch::check() {
+    if (checking_) return;
+    checking_ = true;
+    QPointer<VmNodeStoreWatch> self(this);
+    // The version reads the file system: off the main thread.
+    runInBackground([self, version = shellCoreCalls().nodeStoreVersion] {
+        std::string now = version();
+        runOnMainThread([self, now = std::move(now)] {
+            if (self) self->compare(now);
+        });
+    });
+}
+
+void VmNodeStoreWatch::compare(const std::string& version) {
+    checking_ = false;
+    if (version.empty() || version == lastVersion_) return;
+    // While the busy overlay shows, one of the window's own actions is writing and applies its
+    // answer itself; the change is looked at once that is done.
+    if (VmHUDView::shareHUDView()->isVisible()) return;
+    lastVersion_ = version;
+    emit VmNotifications::shared()->NodeStoreChanged();
+}
