@@ -89,6 +89,8 @@ VmMenuView::VmMenuView(QWidget* parent)
                                    Qt::AlignRight | Qt::AlignVCenter, contentView_)) {
     setObjectName(QStringLiteral("VmMenuView"));
     contentScrollView_->setObjectName(QStringLiteral("contentScrollView"));
+    // Not a control: the keyboard reaches the menu's controls, which scroll into view.
+    contentScrollView_->setFocusPolicy(Qt::NoFocus);
     contentView_->setObjectName(QStringLiteral("contentView"));
     contentScrollView_->setFrameShape(QFrame::NoFrame);
     contentScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

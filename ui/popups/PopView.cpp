@@ -63,7 +63,7 @@ void PopView::showPopViewOn(QWidget* parent) {
     }
     setGeometry(parentWidget()->rect());
     // Taken before showing: a panel may put the keyboard in its field as it appears.
-    QWidget* focusedBefore = QApplication::focusWidget();
+    QWidget* focusedBefore = parentWidget()->window()->focusWidget();
     show();
     if (closesOnEscape_) takeKeyboard(focusedBefore);
     announce();
@@ -109,7 +109,8 @@ void PopView::detach() {
 
 void PopView::takeKeyboard(QWidget* focusedBefore) {
     if (focusedBefore != this && !isAncestorOf(focusedBefore)) keyboardBefore_ = focusedBefore;
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus: it counts even while another window is active.
+    QWidget* focused = window()->focusWidget();
     if (focused == this || isAncestorOf(focused)) return;
     // From the keyboard, the panel's first control; a mouse user sees no focus appear.
     const QList<QWidget*> stops = vm_keyboardStops(this);
@@ -138,7 +139,7 @@ void PopView::announce() {
 }
 
 void PopView::giveKeyboardBack() {
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = window()->focusWidget();
     const bool hasKeyboard = focused && (focused == this || isAncestorOf(focused));
     if (hasKeyboard && keyboardBefore_) keyboardBefore_->setFocus(Qt::PopupFocusReason);
     keyboardBefore_ = nullptr;

@@ -31,6 +31,8 @@ VmHomeContainerView::VmHomeContainerView(QWidget* parent)
     : QWidget(parent), scrollView_(new QScrollArea(this)) {
     setObjectName(QStringLiteral("VmHomeContainerView"));
     scrollView_->setObjectName(QStringLiteral("scrollView"));
+    // Not a control: the keyboard reaches the screen's controls, which scroll into view.
+    scrollView_->setFocusPolicy(Qt::NoFocus);
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setWidgetResizable(false);
     scrollView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
