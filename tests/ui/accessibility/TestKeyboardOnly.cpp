@@ -204,7 +204,9 @@ class TestKeyboardOnly : public QObject {
         QVERIFY(menu);
         VmTableView* list = menu->tableView();
         QVERIFY(tabTo([&](QWidget* focused) { return focused == list; }));
-        QCOMPARE(list->keyboardRow(), 1);  // the keyboard starts on the selected node
+        // The menu may reload its list a moment later; the keyboard stays on the selected node.
+        QTRY_COMPARE(list->numberOfRows(), 2);
+        QTRY_COMPARE(list->keyboardRow(), 1);
         QCOMPARE(list->accessibleName(), QStringLiteral("Provider node list"));
 
         press(Qt::Key_Up);
