@@ -16,9 +16,10 @@ if [ ${#args[@]} -eq 0 ]; then
 fi
 for t in $targets; do
   echo "== $t"
-  # The cold start opens windows: without a display it gets a virtual one.
+  # The cold start and the guide benchmark open windows: without a display it gets a virtual one.
   wrap=()
-  if [ "$t" = bench_coldStart ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  if { [ "$t" = bench_coldStart ] || [ "$t" = bench_guideOpen ]; } && [ -z "${DISPLAY:-}" ] &&
+    command -v xvfb-run >/dev/null; then
     wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
   fi
   "${wrap[@]}" "build-bench/bench/$t" "${args[@]}"

@@ -15,7 +15,7 @@ commands=(
   # the Debian package step
   file dpkg-shlibdeps dpkg-deb desktop-file-validate appstreamcli man
   # tests and tools that run outside programs
-  python3 openssl sqlite3 dbus-daemon gnome-keyring-daemon nm sshd ssh-keygen
+  python3 openssl sqlite3 dbus-daemon gnome-keyring-daemon nm sshd ssh-keygen ssh-agent ssh-add
 )
 
 mapfile -t listed < <(scripts/install-deps.sh --list)

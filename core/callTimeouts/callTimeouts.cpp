@@ -46,4 +46,12 @@ std::chrono::milliseconds UpdateCheck() {
     return Bounded(kUpdateCheck);
 }
 
+std::chrono::milliseconds SshConnect() {
+    return Bounded(kSshConnect);
+}
+
+std::chrono::milliseconds SshInstall(std::chrono::milliseconds timeLimit) {
+    return Bounded(timeLimit.count() > 0 ? timeLimit : kSshInstall);
+}
+
 }  // namespace callTimeouts

@@ -41,6 +41,11 @@ struct Command {
 
 std::vector<Command> NodeCommands();
 std::vector<Command> InfoCommands();
+std::vector<Command> InstallCommands();
+
+// What "velmora add" does with a server key text: fetch the node's key from
+// its server and store the node (--name, --public of args); the exit status.
+int AddNode(const std::string& serverKeyText, const Args& args);
 
 // Splits argv into positionals and the command's options ("--" ends the
 // options, "--name=N" and "--name N" both work); the error text when the line

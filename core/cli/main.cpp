@@ -17,6 +17,8 @@ std::vector<Command> AllCommands() {
     std::vector<Command> commands = velmoraCli::NodeCommands();
     for (Command& c : velmoraCli::InfoCommands())
         commands.push_back(std::move(c));
+    for (Command& c : velmoraCli::InstallCommands())
+        commands.push_back(std::move(c));
     return commands;
 }
 

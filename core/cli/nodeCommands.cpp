@@ -46,7 +46,12 @@ int List(const Args& args) {
 }
 
 int Add(const Args& args) {
-    const std::string& pasted = args.Positional[0];
+    return AddNode(args.Positional[0], args);
+}
+
+}  // namespace
+
+int AddNode(const std::string& pasted, const Args& args) {
     vmBridge::GetNodeInfo fetched;
     {
         Spinner spinner("Asking the server for its key");
@@ -80,6 +85,8 @@ int Add(const Args& args) {
               << "); it is now the selected node.\n";
     return kSuccess;
 }
+
+namespace {
 
 // Runs body with the node the first argument names, or refuses.
 int WithNode(const Args& args, const std::function<int(const vmBridge::NodeModel&)>& body) {

@@ -52,10 +52,27 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
+/* Added: install over SSH, one session at a time per id:
+ *   SshInstallBegin   () -> int id of a new session
+ *   SshInstallRun     (int id, SshInstallRequest) -> SshInstallResult; talks to
+ *                     the server for up to the time limit: background only
+ *   SshInstallPoll    (int id) -> SshInstallProgress: the stage and the output
+ *                     lines since the last poll; main thread allowed
+ *   SshInstallCancel  (int id) -> nothing; ends the run within a second
+ * The records' fields are listed in BridgeRecords.h. The request's password is
+ * wiped from the block once read. */
+#define VELMORA_CORE_SSH_INSTALL_OPERATIONS(X) \
+    X(SshInstallBegin)                         \
+    X(SshInstallRun)                           \
+    X(SshInstallPoll)                          \
+    X(SshInstallCancel)
+
 /* Additions beyond the table above, with the same block rules.
  * GetNodeStoreVersion: no arguments; a text that changes whenever a write
  * lands in the node database, from this process or another one. */
-#define VELMORA_CORE_ADDED_OPERATIONS(X) X(GetNodeStoreVersion)
+#define VELMORA_CORE_ADDED_OPERATIONS(X) \
+    X(GetNodeStoreVersion)               \
+    VELMORA_CORE_SSH_INSTALL_OPERATIONS(X)
 
 /* Opens the node database; the window layer calls it once at start. */
 VELMORA_CORE_API void CreatDb(void);

@@ -3,13 +3,15 @@
 // window side includes it as well as the core.
 //
 // Each record is one list of fields in encoding order, one line a field:
-// `field(type, Name)` with type std::string (a text) or bool (a flag). From the
+// `field(type, Name)` with type std::string (a text), bool (a flag) or int64_t
+// (a number). From the
 // list come the struct, its field table (RecordFields: name and member of each
 // field, which the JSON codec reads as well) and so its reading and writing in
 // the record encoding (ReadRecord, WriteRecord). A new field is one more line
 // in its list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -121,6 +123,45 @@ VELMORA_RECORD(KeyInfo, VELMORA_KEY_INFO_FIELDS)
     VELMORA_UPDATE_ANSWER_FIELDS(field)    \
     field(std::string, ErrMsg)
 VELMORA_RECORD(ReleseInfo, VELMORA_RELESE_INFO_FIELDS)
+
+// ---- Added records: install over SSH ----------------------------------------
+
+// Argument of SshInstallRun. Method: "password", "keyFile" or "agent"; Secret:
+// the password or the key file's passphrase (wiped from the block once read);
+// TrustedHostKey: the "SHA256:..." fingerprint the user accepted for a host
+// seen for the first time; TimeLimitMs: 0 for the default of 10 minutes.
+#define VELMORA_SSH_INSTALL_REQUEST_FIELDS(field) \
+    field(std::string, Host)                       \
+    field(int64_t, Port)                           \
+    field(std::string, User)                       \
+    field(std::string, Method)                     \
+    field(std::string, Secret)                     \
+    field(std::string, KeyFile)                    \
+    field(std::string, TrustedHostKey)             \
+    field(int64_t, TimeLimitMs)
+VELMORA_RECORD(SshInstallRequest, VELMORA_SSH_INSTALL_REQUEST_FIELDS)
+
+// Result of SshInstallRun. Outcome: "installed", "unknownHostKey",
+// "hostKeyChanged", ...; Message: the cause in plain words, empty when
+// installed; ExitStatus: the installer's, -1 when it gave none.
+#define VELMORA_SSH_INSTALL_RESULT_FIELDS(field) \
+    field(std::string, Outcome)                   \
+    field(std::string, Message)                   \
+    field(std::string, ServerKey)                 \
+    field(std::string, HostKeyType)               \
+    field(std::string, HostKeyFingerprint)        \
+    field(int64_t, ExitStatus)                    \
+    field(bool, networkError)
+VELMORA_RECORD(SshInstallResult, VELMORA_SSH_INSTALL_RESULT_FIELDS)
+
+// Result of SshInstallPoll. Stage: "connecting", "installing" or "done";
+// Output: the lines since the last poll, each ended by "\n"; Finished: the
+// run has returned and all its output was handed out.
+#define VELMORA_SSH_INSTALL_PROGRESS_FIELDS(field) \
+    field(std::string, Stage)                       \
+    field(std::string, Output)                      \
+    field(bool, Finished)
+VELMORA_RECORD(SshInstallProgress, VELMORA_SSH_INSTALL_PROGRESS_FIELDS)
 // clang-format on
 
 // ---- Reading and writing in the record encoding ----------------------------
@@ -130,6 +171,9 @@ inline void WriteField(zumRspLib::Writer& w, const std::string& text) {
 }
 inline void WriteField(zumRspLib::Writer& w, bool on) {
     w.WriteBool(on);
+}
+inline void WriteField(zumRspLib::Writer& w, int64_t value) {
+    w.WriteInt(value);
 }
 
 template <class Value>
@@ -142,6 +186,10 @@ inline std::string ReadField<std::string>(zumRspLib::Reader& r) {
 template <>
 inline bool ReadField<bool>(zumRspLib::Reader& r) {
     return r.ReadBool();
+}
+template <>
+inline int64_t ReadField<int64_t>(zumRspLib::Reader& r) {
+    return r.ReadInt();
 }
 
 template <class Record>

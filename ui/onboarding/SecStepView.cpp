@@ -12,8 +12,12 @@
 #include "kit/VmPasteView.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmRows.h"
+#include "kit/VmShared.h"
 #include "kit/VmViewExtensions.h"
 #include "onboarding/StepProcessView.h"
+#include "onboarding/ThirdStepView.h"
+#include "onboarding/VmPasteField.h"
+#include "onboarding/VmSshInstallPopupView.h"
 
 namespace {
 
@@ -33,7 +37,10 @@ SecStepView::SecStepView(StepProcessView* processView)
                          thinFontWithSize(12), defaultPlaceholderColor()),
           VmInsets{10, 10, 10, 10}, card_)),
       backBtn_(new VmDefaultButton(QStringLiteral("Back"), VmDefaultButton::kGreyOutline, card_)),
-      nextBtn_(new VmDefaultButton(QStringLiteral("\u2192"), VmDefaultButton::kYellow, card_)) {
+      nextBtn_(new VmDefaultButton(QStringLiteral("\u2192"), VmDefaultButton::kYellow, card_)),
+      installForMeBtn_(new VmDefaultButton(QStringLiteral("Install it for me"),
+                                           VmDefaultButton::kYellow, middleBoldFontWithSize(12),
+                                           defaultTextColor(), card_)) {
     setObjectName(QStringLiteral("SecStepView"));
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     backBtn_->setObjectName(QStringLiteral("backBtn"));
@@ -47,6 +54,21 @@ SecStepView::SecStepView(StepProcessView* processView)
     connect(nextBtn_, &QAbstractButton::clicked, this, [this] {
         if (processView_) processView_->showThirdStepView();
     });
+    installForMeBtn_->setObjectName(QStringLiteral("installForMeBtn"));
+    connect(installForMeBtn_, &QAbstractButton::clicked, this, &SecStepView::showSshInstall);
+}
+
+void SecStepView::showSshInstall() {
+    auto* panel = new VmSshInstallPopupView;
+    QPointer<StepProcessView> guide = processView_;
+    panel->installedBlock = [guide](const QString& serverKey) {
+        if (!guide) return;  // the guide was left meanwhile
+        guide->showThirdStepView();
+        ThirdStepView* third = guide->thirdStepView();
+        third->cmdLabel()->setText(serverKey);
+        third->doneClick();
+    };
+    panel->showPopViewOn(mainContentView());
 }
 
 int SecStepView::pasteTop() const {
@@ -66,4 +88,8 @@ void SecStepView::resizeEvent(QResizeEvent* event) {
     const int buttonsTop = pasteTop() + pasteHeight + 50;
     for (VmDefaultButton* button : {backBtn_, nextBtn_})
         button->setGeometry(button->x(), buttonsTop, button->width(), 38);
+    // Beside the copy button, in the room right of the command.
+    const int besideLeft = kInset + kPasteWidth + 10;
+    installForMeBtn_->setGeometry(besideLeft, pasteTop() + pasteHeight - 30,
+                                  width() - besideLeft - kInset, 30);
 }

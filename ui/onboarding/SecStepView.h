@@ -19,6 +19,10 @@ class SecStepView : public QWidget {
     VmPasteView* pasteView() const { return pasteView_; }
     VmDefaultButton* backBtn() const { return backBtn_; }
     VmDefaultButton* nextBtn() const { return nextBtn_; }
+    // "Install it for me": runs the command over SSH from a panel.
+    VmDefaultButton* installForMeBtn() const { return installForMeBtn_; }
+    // Opens that panel; on success step 3 gets the server key and runs "Done".
+    void showSshInstall();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -32,9 +36,10 @@ class SecStepView : public QWidget {
     int pasteTop() const;
 
     QPointer<StepProcessView> processView_;
-    VmRoundedView* card_;       // child
-    QLabel* titleLabel_;        // child of card_
-    VmPasteView* pasteView_;    // child of card_
-    VmDefaultButton* backBtn_;  // child of card_
-    VmDefaultButton* nextBtn_;  // child of card_
+    VmRoundedView* card_;               // child
+    QLabel* titleLabel_;                // child of card_
+    VmPasteView* pasteView_;            // child of card_
+    VmDefaultButton* backBtn_;          // child of card_
+    VmDefaultButton* nextBtn_;          // child of card_
+    VmDefaultButton* installForMeBtn_;  // child of card_
 };

@@ -56,6 +56,10 @@ const std::set<std::string> kTable = {
 // Operations added beside the table, one line each.
 const std::set<std::string> kAdditions = {
     "GetNodeStoreVersion",
+    "SshInstallBegin",
+    "SshInstallRun",
+    "SshInstallPoll",
+    "SshInstallCancel",
 };
 
 std::set<std::string> TableAndAdditions() {

@@ -140,10 +140,19 @@ class TestStepGuide : public QObject {
             QCOMPARE(view->width(), 460);
             QCOMPARE(guide_->height(), view->geometry().bottom() + 1 + 40);
             for (VmDefaultButton* button : view->findChildren<VmDefaultButton*>()) {
+                if (button->objectName() == QStringLiteral("installForMeBtn")) continue;
                 QCOMPARE(button->height(), 38);
                 QCOMPARE(button->width(), (460 - 15 - 15 - 20) / 2);
             }
         }
+        // Step 2's "Install it for me" sits beside the copy box, level with its copy button.
+        SecStepView* second = guide_->secondStepView();
+        const QRect paste = second->pasteView()->geometry();
+        const QRect beside = second->installForMeBtn()->geometry();
+        QCOMPARE(beside.left(), paste.right() + 1 + 10);
+        QCOMPARE(beside.right() + 1, 460 - 15);
+        QCOMPARE(beside.bottom(), paste.bottom());
+        QVERIFY(second->installForMeBtn()->isVisibleTo(second));
     }
 
     void providerLinesOpenEachHomePage_data() {

@@ -1,0 +1,1 @@
+velmora_fuzz(fuzz_sshOutput SOURCES fuzz_sshOutput.cpp DEPS velmoraCore)
