@@ -80,7 +80,8 @@ void VmTableView::reloadData() {
     for (QWidget* view : rows_)
         view->show();
     // The keyboard stays on the selected node, which may now be at another row.
-    if (hasFocus()) {
+    // The window's own focus: the list keeps it while another window is active.
+    if (window()->focusWidget() == this) {
         keyboardRow_ = markedRow();
         vm_keyboardFocusPartChanged();
     } else if (keyboardRow_ >= rows_.size()) {
