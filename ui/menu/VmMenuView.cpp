@@ -94,6 +94,8 @@ VmMenuView::VmMenuView(QWidget* parent)
                                    Qt::AlignRight | Qt::AlignVCenter, contentView_)) {
     setObjectName(QStringLiteral("VmMenuView"));
     contentScrollView_->setObjectName(QStringLiteral("contentScrollView"));
+    // Not a control: the keyboard reaches the menu's controls, which scroll into view.
+    contentScrollView_->setFocusPolicy(Qt::NoFocus);
     contentView_->setObjectName(QStringLiteral("contentView"));
     contentScrollView_->setFrameShape(QFrame::NoFrame);
     contentScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,18 +200,22 @@ void VmMenuView::buildLinks() {
 }
 
 void VmMenuView::buildSocialButtons() {
-    auto make = [this](const char* picture, const char* name, void (VmMenuView::*action)()) {
+    // Each is named for screen readers by where it leads.
+    auto make = [this](const char* picture, const char* name, const char* destination,
+                       void (VmMenuView::*action)()) {
         auto* button = btnWithImage<VmPointBtn>(
             QString::fromLatin1(picture), [this, action] { (this->*action)(); }, false,
             contentView_);
         button->setImageScaling(VmImageView::Scaling::ProportionallyDown);
         button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(QString::fromLatin1(destination));
         return button;
     };
-    facebookBtn_ = make("icon_menu_facebook", "facebookBtn", &VmMenuView::facebookClick);
-    twitterBtn_ = make("icon_menu_twitter", "twitterBtn", &VmMenuView::twitterClick);
-    redditBtn_ = make("icon_menu_reddit", "redditBtn", &VmMenuView::redditClick);
-    bitcoinBtn_ = make("icon_menu_Bitcoin", "bitcoinBtn", &VmMenuView::bitcoinClick);
+    facebookBtn_ =
+        make("icon_menu_facebook", "facebookBtn", "Facebook", &VmMenuView::facebookClick);
+    twitterBtn_ = make("icon_menu_twitter", "twitterBtn", "Twitter", &VmMenuView::twitterClick);
+    redditBtn_ = make("icon_menu_reddit", "redditBtn", "Reddit", &VmMenuView::redditClick);
+    bitcoinBtn_ = make("icon_menu_Bitcoin", "bitcoinBtn", "GitHub", &VmMenuView::bitcoinClick);
 }
 
 VmLinkTextView* VmMenuView::linkView(VmTextImageView* field) {

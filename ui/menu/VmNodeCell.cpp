@@ -5,6 +5,7 @@
 #include "kit/VmColor.h"
 #include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmViewExtensions.h"
 #include "menu/VmNodeHealth.h"
@@ -63,6 +64,8 @@ void VmNodeCell::showHealth() {
     const auto health = VmNodeHealth::shared()->healthOf(model_.ManagerKey);
     static_cast<VmHealthDot*>(healthDot_)->setColor(VmNodeHealth::dotColor(health));
     setToolTip(VmNodeHealth::toolTip(health));
+    // A screen reader hears the row's health as the description of its name.
+    setAccessibleDescription(toolTip());
 }
 
 void VmNodeCell::setModel(const vmBridge::NodeModel& node) {
@@ -70,6 +73,8 @@ void VmNodeCell::setModel(const vmBridge::NodeModel& node) {
     const QString name = QString::fromStdString(node.NodeName);
     nodeLabel_->setAttributedText(node.IsSelected ? getSelectedAttributeWithString(name)
                                                   : getDefaultAttributeWithString(name));
+    vm_setAccessible(this, name, QAccessible::ListItem);
+    vm_setAccessibleSelected(this, node.IsSelected);
     showHealth();
 }
 

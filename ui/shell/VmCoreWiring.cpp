@@ -1,6 +1,7 @@
 #include "shell/VmCoreWiring.h"
 
 #include "VelmoraBridge.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmShared.h"
 #include "menu/MenuScreens.h"
 #include "menu/VmNodeBackup.h"
@@ -42,6 +43,7 @@ void wireCoreCalls() {
 }  // namespace
 
 void wireWindowLayer() {
+    installKeyboardAccess();
     wireCoreCalls();
     registerOnboardingScreens();
     registerMenuView();
