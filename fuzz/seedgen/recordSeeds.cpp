@@ -29,8 +29,8 @@ std::string Block(Pack pack) {
     return std::string(reinterpret_cast<const char*>(w.Data()), w.Pos());
 }
 
-velmoraPc::NodeModel Node(std::string name, bool selected) {
-    velmoraPc::NodeModel node;
+rsp::NodeModel Node(std::string name, bool selected) {
+    rsp::NodeModel node;
     node.ManagerKey = watchdogSim::ServerKeyText("203.0.113.7", watchdogSim::NewPskString());
     node.NodeKey = "k3mv7qzp9xw2h8rt5nc4bj6df2ga7sue";
     node.NodeName = std::move(name);
@@ -51,8 +51,8 @@ void Put(SeedWriter& out, const std::string& name, char script, const std::strin
 
 void WriteRecordSeeds(SeedWriter& out) {
     using R = Read;
-    const velmoraPc::NodeModel first = Node("Tokyo node", true);
-    const velmoraPc::NodeModel second = Node("节点 2", false);
+    const rsp::NodeModel first = Node("Tokyo node", true);
+    const rsp::NodeModel second = Node("节点 2", false);
 
     Put(out, "node", Script({R::Node, R::Node, R::Node, R::Node}),
         Block([&](auto& w) { rsp::_zumRsp_Marshal_NodeModel(w, first); }));

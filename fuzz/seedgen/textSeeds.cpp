@@ -2,8 +2,8 @@
 #include <string>
 
 #include "seeds.h"
-#include "velmoraPc/nodeModel.h"
-#include "velmoraPc/timeText.h"
+#include "store/nodeModel.h"
+#include "store/timeText.h"
 #include "vm2Client/vm2Client.h"
 #include "watchdogSimCore.h"
 #include "zumJsonLib/zumJsonLib.h"
@@ -42,8 +42,8 @@ void WebsiteAddresses(SeedWriter& out) {
     out.Put("queryOnlyUrl", "web-front", vm2Client::GetEocLink());
 }
 
-velmoraPc::NodeModel StoredNode(std::string name) {
-    velmoraPc::NodeModel node;
+store::NodeModel StoredNode(std::string name) {
+    store::NodeModel node;
     node.ManagerKey = watchdogSim::ServerKeyText(kServerIpV4, watchdogSim::NewPskString());
     node.NodeKey = zumRand::MustCryptoRandToReadableAlphaNum(32);
     node.NodeName = std::move(name);
@@ -52,8 +52,8 @@ velmoraPc::NodeModel StoredNode(std::string name) {
     node.Active = true;
     // 2020-03-14 18:05 and 2020-05-02 09:30 in UTC+8: fixed, so the seeds do not change with the
     // day.
-    node.CreateTime = velmoraPc::FormatTimeText(std::chrono::system_clock::from_time_t(1584180300));
-    node.UpdateTime = velmoraPc::FormatTimeText(std::chrono::system_clock::from_time_t(1588383000));
+    node.CreateTime = store::FormatTimeText(std::chrono::system_clock::from_time_t(1584180300));
+    node.UpdateTime = store::FormatTimeText(std::chrono::system_clock::from_time_t(1588383000));
     node.IsSelected = true;
     return node;
 }
