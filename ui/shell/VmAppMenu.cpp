@@ -71,17 +71,19 @@ QMenuBar* createAppMenu(QMainWindow* window) {
              if (QWidget* active = QApplication::activeWindow()) active->close();
          }},
         {"Select All", Qt::CTRL | Qt::Key_A, [] { sendToFocusedText("selectAll"); }},
-        {"Check all nodes", Qt::CTRL | Qt::SHIFT | Qt::Key_R,
-         [] {
-             if (checkAllNodesAction()) checkAllNodesAction()();
-         }},
     };
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromLatin1(item.title));
         action->setShortcut(QKeySequence(item.key));
         QObject::connect(action, &QAction::triggered, action, item.action);
     }
-    if (!addedItems().empty()) menu->addSeparator();
+    // The application's own five come first; what later work added follows a separator.
+    menu->addSeparator();
+    QAction* checkAll = menu->addAction(QStringLiteral("Check all nodes"));
+    checkAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    QObject::connect(checkAll, &QAction::triggered, checkAll, [] {
+        if (checkAllNodesAction()) checkAllNodesAction()();
+    });
     for (const AddedItem& item : addedItems()) {
         QAction* action = menu->addAction(item.title);
         QObject::connect(action, &QAction::triggered, action, item.action);

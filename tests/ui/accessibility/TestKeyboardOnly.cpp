@@ -206,17 +206,22 @@ class TestKeyboardOnly : public QObject {
         QVERIFY(tabTo([&](QWidget* focused) { return focused == list; }));
         // The menu may reload its list a moment later; the keyboard stays on the selected node.
         QTRY_COMPARE(list->numberOfRows(), 2);
-        QTRY_COMPARE(list->keyboardRow(), 1);
+        // The list is ordered by server key, and each simulator's address is random.
+        const int secondRow = menu->nodeData()[0].ManagerKey == second.ManagerKey ? 0 : 1;
+        const int firstRow = 1 - secondRow;
+        const Qt::Key towardFirst = firstRow < secondRow ? Qt::Key_Up : Qt::Key_Down;
+        const Qt::Key towardSecond = firstRow < secondRow ? Qt::Key_Down : Qt::Key_Up;
+        QTRY_COMPARE(list->keyboardRow(), secondRow);
         QCOMPARE(list->accessibleName(), QStringLiteral("Provider node list"));
 
-        press(Qt::Key_Up);
+        press(towardFirst);
         QCOMPARE(vmBridge::GetSelectedNode()->ManagerKey, first.ManagerKey);
         QTRY_VERIFY(world_.screen<VmNodeManagerView>());
-        QCOMPARE(list->keyboardRow(), 0);
+        QCOMPARE(list->keyboardRow(), firstRow);
         QCOMPARE(QApplication::focusWidget(), list);  // the list keeps the keyboard
-        press(Qt::Key_Up);                            // nothing above the first row
+        press(towardFirst);                           // nothing beyond the last row that way
         QCOMPARE(vmBridge::GetSelectedNode()->ManagerKey, first.ManagerKey);
-        press(Qt::Key_Down);
+        press(towardSecond);
         QCOMPARE(vmBridge::GetSelectedNode()->ManagerKey, second.ManagerKey);
 
         // Screen readers hear each row's name and whether it is the selected one.
@@ -232,7 +237,9 @@ class TestKeyboardOnly : public QObject {
             names.append(row->text(QAccessible::Name));
             if (row->state().selected) selected.append(row->text(QAccessible::Name));
         }
-        QCOMPARE(names, (QStringList{QStringLiteral("Arrow one"), QStringLiteral("Arrow two")}));
+        QStringList inListOrder{QStringLiteral("Arrow one"), QStringLiteral("Arrow two")};
+        if (secondRow == 0) inListOrder.swapItemsAt(0, 1);
+        QCOMPARE(names, inListOrder);
         QCOMPARE(selected, QStringList{QStringLiteral("Arrow two")});
     }
 
