@@ -38,6 +38,11 @@ bool IsInSlice(const std::vector<std::string>& list, std::string_view text);
 // Without the ASCII white space (space, tab, line breaks, vertical tab, form feed) at both ends.
 std::string_view TrimAsciiSpace(std::string_view text);
 
+// The user's configuration folder: $XDG_CONFIG_HOME when it is absolute (a
+// relative one is invalid by the XDG rules), else $HOME/.config; empty when
+// neither is usable.
+std::string UserConfigFolder();
+
 // Lexical clean of a slash path: "." and ".." resolved, repeated slashes folded.
 std::string CleanPath(std::string_view path);
 std::string Dir(std::string_view path);
