@@ -194,9 +194,14 @@ class TestVmMenuView : public QObject {
         const int scrolled = bar->value();
         menu->tableView()->setFocus();
         QVERIFY(menu->tableView()->hasFocus());
-        // Down on the last row and every key other than Up change nothing.
-        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Delete, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
-                            Qt::Key_Left, Qt::Key_A}) {
+        // The list is ordered by server key, and each simulator's address is random.
+        const int selectedRow = menu->nodeData()[0].ManagerKey == selected.ManagerKey ? 0 : 1;
+        const Qt::Key beyondTheEdge = selectedRow == 1 ? Qt::Key_Down : Qt::Key_Up;
+        const Qt::Key towardTheOther = selectedRow == 1 ? Qt::Key_Up : Qt::Key_Down;
+        // The arrow past the selected edge row and every key other than the arrows change
+        // nothing.
+        for (Qt::Key key : {beyondTheEdge, Qt::Key_Delete, Qt::Key_Home, Qt::Key_End,
+                            Qt::Key_PageUp, Qt::Key_Left, Qt::Key_A}) {
             QTest::keyClick(menu->tableView(), key);
         }
         QCOMPARE(vmBridge::GetSelectedNode()->ManagerKey, selected.ManagerKey);
@@ -205,11 +210,11 @@ class TestVmMenuView : public QObject {
         QCOMPARE(menu->tableView()->selectedRow(), -1);
         QCOMPARE(bar->value(), scrolled);  // nor do the keys reach the scroll view
 
-        // Up selects the node above as a click on it would: a new node screen.
-        QTest::keyClick(menu->tableView(), Qt::Key_Up);
+        // The other arrow selects the other node as a click on it would: a new node screen.
+        QTest::keyClick(menu->tableView(), towardTheOther);
         QCOMPARE(vmBridge::GetSelectedNode()->ManagerKey, first.ManagerKey);
         QVERIFY(world.shownScreen() != screenBefore);
-        auto* cell = qobject_cast<VmNodeCell*>(menu->tableView()->viewAtRow(0));
+        auto* cell = qobject_cast<VmNodeCell*>(menu->tableView()->viewAtRow(1 - selectedRow));
         QVERIFY(cell);
         QCOMPARE(cell->nodeLabel()->textColor(), defaultPurpleColor());
         QCOMPARE(bar->value(), scrolled);
