@@ -13,7 +13,8 @@ void SdbSetNodeHealths(const std::vector<std::pair<std::string, NodeHealth>>& en
     for (const auto& [managerKey, health] : entries) {
         if (!SdbGetNodeByKey(managerKey).Err.empty()) continue;
         std::string json;
-        if (zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(health); })) continue;
+        const NodeHealth& record = health;  // clang before 16 cannot capture a structured binding
+        if (zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(record); })) continue;
         pairs.push_back({managerKey, std::move(json)});
     }
     if (pairs.empty() || DiskAlertDeferred()) return;
