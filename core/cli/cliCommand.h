@@ -41,7 +41,9 @@ struct Command {
 
 std::vector<Command> NodeCommands();
 std::vector<Command> InfoCommands();
+std::vector<Command> HealthCommands();
 std::vector<Command> InstallCommands();
+std::vector<Command> BackupCommands();
 
 // What "velmora add" does with a server key text: fetch the node's key from
 // its server and store the node (--name, --public of args); the exit status.

@@ -17,7 +17,11 @@ std::vector<Command> AllCommands() {
     std::vector<Command> commands = velmoraCli::NodeCommands();
     for (Command& c : velmoraCli::InfoCommands())
         commands.push_back(std::move(c));
+    for (Command& c : velmoraCli::HealthCommands())
+        commands.push_back(std::move(c));
     for (Command& c : velmoraCli::InstallCommands())
+        commands.push_back(std::move(c));
+    for (Command& c : velmoraCli::BackupCommands())
         commands.push_back(std::move(c));
     return commands;
 }

@@ -40,8 +40,10 @@ int List(const Args& args) {
             std::cout << node.NodeName << "\n";
         return kSuccess;
     }
-    std::cout << (args.Has("--json") ? NodeJson(nodes, args.Has("--server-keys"))
-                                     : NodeTable(nodes));
+    // The stored outcome of each node's last health check, without checking.
+    std::vector<vmBridge::NodeHealthInfo> health = vmBridge::GetNodeHealthList();
+    std::cout << (args.Has("--json") ? NodeJson(nodes, health, args.Has("--server-keys"))
+                                     : NodeTable(nodes, health));
     return kSuccess;
 }
 
@@ -209,8 +211,10 @@ std::vector<Command> NodeCommands() {
     return {
         {"list",
          "[--json [--server-keys] | --names]",
-         "List the nodes; * marks the selected one.",
-         "--json         print the records as JSON\n"
+         "List the nodes and how their last health check went; * marks the selected one.",
+         "Nothing is checked: velmora status checks every node.\n"
+         "--json         print the records as JSON, with Reachable, CheckedAt and Error of\n"
+         "               the last check (null when never checked)\n"
          "--server-keys  with --json: include each server key text (it holds the server's\n"
          "               management key; keep it private)\n"
          "--names        print only the names, one a line",

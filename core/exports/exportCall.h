@@ -80,6 +80,14 @@ inline rsp::ReleseInfo FailedResult(std::type_identity<rsp::ReleseInfo>, const s
     info.ErrMsg = text;
     return info;
 }
+inline rsp::ExportNodesInfo FailedResult(std::type_identity<rsp::ExportNodesInfo>,
+                                         const std::string& text) {
+    return {.Msg = text, .Exported = 0};
+}
+inline rsp::ImportNodesInfo FailedResult(std::type_identity<rsp::ImportNodesInfo>,
+                                         const std::string& text) {
+    return {.Msg = text, .Added = 0, .Skipped = 0};
+}
 
 // Logs the operation and the error's text (never the arguments) and gives the
 // text a failed result carries: "[<operation>] <error text>".

@@ -52,6 +52,20 @@ extern "C" {
     X(UnzipFileToPath)                       \
     X(GetCommidId)
 
+/* Added: node backups.
+ * ExportNodes (background): arguments: the backup file's path, the
+ *   passphrase (text, at least 10 characters); result: ExportNodesInfo.
+ *   Writes every stored node, sealed under the passphrase, into a new file
+ *   readable by its owner only (docs/backup-file-format.md).
+ * ImportNodes (background): arguments: the backup file's path, the
+ *   passphrase; result: ImportNodesInfo. Merges the backup's nodes into the
+ *   store, all or nothing: a node whose server key is stored is skipped, a
+ *   name in use gets the next free "name (2)", the selection is kept.
+ * Both wipe the passphrase from the block once they have read it. */
+#define VELMORA_CORE_BACKUP_OPERATIONS(X) \
+    X(ExportNodes)                        \
+    X(ImportNodes)
+
 /* Added: install over SSH, one session at a time per id:
  *   SshInstallBegin   () -> int id of a new session
  *   SshInstallRun     (int id, SshInstallRequest) -> SshInstallResult; talks to
@@ -69,10 +83,29 @@ extern "C" {
 
 /* Additions beyond the table above, with the same block rules.
  * GetNodeStoreVersion: no arguments; a text that changes whenever a write
- * lands in the node database, from this process or another one. */
-#define VELMORA_CORE_ADDED_OPERATIONS(X) \
-    X(GetNodeStoreVersion)               \
-    VELMORA_CORE_SSH_INSTALL_OPERATIONS(X)
+ * lands in the node database, from this process or another one.
+ * Health checks of every stored node:
+ * StartHealthRound starts checking every stored node in the background and
+ *   answers at once (flag: started; off when a round runs already).
+ * HealthRoundRunning answers whether a round runs (flag).
+ * WaitHealthRound blocks until no round runs (background only).
+ * StopHealthRound gives up the round in flight; nothing more of it is stored.
+ * GetNodeHealthList gives a count, then one NodeHealthInfo per stored node in
+ *   store order.
+ * GetHealthCheckMinutes gives the minutes between automatic rounds (an
+ *   integer; 0: off); SetHealthCheckMinutes takes them and gives a message
+ *   text (empty on success). */
+#define VELMORA_CORE_ADDED_OPERATIONS(X)   \
+    X(GetNodeStoreVersion)                 \
+    VELMORA_CORE_SSH_INSTALL_OPERATIONS(X) \
+    VELMORA_CORE_BACKUP_OPERATIONS(X)      \
+    X(StartHealthRound)                    \
+    X(HealthRoundRunning)                  \
+    X(WaitHealthRound)                     \
+    X(StopHealthRound)                     \
+    X(GetNodeHealthList)                   \
+    X(GetHealthCheckMinutes)               \
+    X(SetHealthCheckMinutes)
 
 /* Opens the node database; the window layer calls it once at start. */
 VELMORA_CORE_API void CreatDb(void);

@@ -11,6 +11,7 @@
 // definite outcome.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 
 #include "BridgeRecords.h"
 #include "store/nodeModel.h"
+#include "watchdog/watchdog.h"
+#include "zumRpcGoClientPv4/zumRpcGoClientPv4.h"
 
 namespace nodeOps {
 
@@ -44,7 +47,28 @@ void DeleteNodeByKeyAndAutoSelect(std::string_view serverKey);
 
 // success: the node answered, or failed for a reason other than the network;
 // only then are UpdateTime and Active (and, when it answered, Public) stored.
+// Every outcome is also kept as the node's health (store::SdbSetNodeHealths).
+// Each store write reads the record afresh under the record lock, so what the
+// user changed meanwhile (name, key) stays, and a node removed meanwhile stays
+// removed. When the user switched public/private while the watchdog was
+// asked, the switch is newer than the answer: Public stays as the switch left
+// it, and the result's Public says so.
 rsp::RefereshInfo RefreshVpnServer_NotAllowInMainThread(std::string_view serverKey);
+// The same refresh in two steps, for a caller that refreshes many nodes at
+// once: ask the watchdog, then store what many asks gave in one write per key
+// group (each write costs a commit, which the disk makes slow). Closing
+// abandon (from any thread) gives up the ask at once; an abandoned ask gives
+// nothing.
+struct RefreshAsked {
+    std::string ServerKey;
+    std::string Now;  // time text of the ask
+    uint64_t PermissionMark = 0;
+    watchdog::WatchdogPublicResult Answer;
+};
+std::optional<RefreshAsked> AskRefresh(std::string_view serverKey,
+                                       zumRpcGoClientPv4::ClientContext* abandon);
+// The results in the order of asked, as the refresh gives them.
+std::vector<rsp::RefereshInfo> StoreRefreshes(const std::vector<RefreshAsked>& asked);
 
 // Going private stores the new key the watchdog answers and hands it back;
 // going public keeps the stored key.

@@ -1,13 +1,18 @@
 #include "nodeOps/nodeOps.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
+#include "nodeOps/permissionMarks.h"
 #include "store/store.h"
 #include "watchdog/watchdog.h"
 #include "zumNet/zumNet.h"
 
 namespace nodeOps {
 namespace {
+
+using store::NodeModel;
 
 rsp::KeyInfo Failed(const zumErr::Error& err) {
     std::string text = err.Text();
@@ -17,37 +22,90 @@ rsp::KeyInfo Failed(const zumErr::Error& err) {
 
 }  // namespace
 
-rsp::RefereshInfo RefreshVpnServer_NotAllowInMainThread(std::string_view serverKey) {
-    const std::string now = store::GetNowTimeText();
-    watchdog::WatchdogPublicResult answer = watchdog::RefreshVpnServerByManageKey(serverKey);
-    if (answer.Err) {
-        std::string text = answer.Err->Text();
-        const bool network = zumNet::IsErrorMsgNetwork(text);
-        // A network failure says nothing about the node, so nothing is stored.
-        if (!network) {
-            auto lock = store::LockNodeRecords();
-            store::SdbUpdateTime(serverKey, now);
-            store::SdbUpdateStatus(serverKey, false);
+std::optional<RefreshAsked> AskRefresh(std::string_view serverKey,
+                                       zumRpcGoClientPv4::ClientContext* abandon) {
+    RefreshAsked asked;
+    asked.ServerKey = std::string(serverKey);
+    asked.Now = store::GetNowTimeText();
+    asked.PermissionMark = MarkPermission(serverKey);
+    asked.Answer = watchdog::RefreshVpnServerByManageKey(serverKey, abandon);
+    // An abandoned call says nothing about the node.
+    if (abandon && abandon->IsClosed()) return std::nullopt;
+    return asked;
+}
+
+std::vector<rsp::RefereshInfo> StoreRefreshes(const std::vector<RefreshAsked>& asked) {
+    std::vector<rsp::RefereshInfo> results;
+    results.reserve(asked.size());
+    // One step against the user's own changes and a removal meanwhile: each
+    // record is read afresh here, and a node no longer stored stays removed.
+    auto lock = store::LockNodeRecords();
+    // The records read so far, by server key; written when a refresh changed them.
+    struct Record {
+        NodeModel node;
+        bool changed = false;
+    };
+    std::map<std::string, Record, std::less<>> records;
+    std::vector<std::pair<std::string, store::NodeHealth>> health;
+    for (const RefreshAsked& a : asked) {
+        Record* record = nullptr;
+        if (auto found = records.find(a.ServerKey); found != records.end()) {
+            record = &found->second;
+        } else if (store::SdbNodeResp got = store::SdbGetNodeByKey(a.ServerKey); got.Err.empty()) {
+            record = &records.emplace(a.ServerKey, Record{std::move(got.Node)}).first->second;
         }
-        return rsp::RefereshInfo{.success = !network,
-                                 .updateTime = now,
-                                 .networkError = network,
-                                 .status = false,
-                                 .Public = false,
-                                 .Msg = std::move(text)};
+        if (a.Answer.Err) {
+            std::string text = a.Answer.Err->Text();
+            const bool network = zumNet::IsErrorMsgNetwork(text);
+            // A network failure says nothing about the node's state, so its
+            // record stays; that it could not be reached is kept as its health.
+            if (record && !network) {
+                record->node.UpdateTime = a.Now;
+                record->node.Active = false;
+                record->changed = true;
+            }
+            health.push_back(
+                {a.ServerKey, {.Reachable = false, .CheckedAt = a.Now, .Error = text}});
+            results.push_back({.success = !network,
+                               .updateTime = a.Now,
+                               .networkError = network,
+                               .status = false,
+                               .Public = false,
+                               .Msg = std::move(text)});
+            continue;
+        }
+        bool isPublic = a.Answer.IsPublic;
+        if (record) {
+            record->node.UpdateTime = a.Now;
+            record->node.Active = true;
+            record->changed = true;
+            // The answer may predate a switch the user made while it travelled;
+            // the switch is newer, so it stays, and the result reports it.
+            if (PermissionChangedSince(a.ServerKey, a.PermissionMark)) {
+                isPublic = record->node.Public;
+            } else {
+                record->node.Public = isPublic;
+            }
+        }
+        health.push_back({a.ServerKey, {.Reachable = true, .CheckedAt = a.Now, .Error = ""}});
+        results.push_back({.success = true,
+                           .updateTime = a.Now,
+                           .networkError = false,
+                           .status = true,
+                           .Public = isPublic,
+                           .Msg = ""});
     }
-    {
-        auto lock = store::LockNodeRecords();
-        store::SdbUpdateTime(serverKey, now);
-        store::SdbUpdateStatus(serverKey, true);
-        store::SdbUpdatePublicStatus(serverKey, answer.IsPublic);
-    }
-    return rsp::RefereshInfo{.success = true,
-                             .updateTime = now,
-                             .networkError = false,
-                             .status = true,
-                             .Public = answer.IsPublic,
-                             .Msg = ""};
+    std::vector<NodeModel> toWrite;
+    for (auto& [key, record] : records)
+        if (record.changed) toWrite.push_back(std::move(record.node));
+    // As for the single-field updates, a failed write is not reported.
+    store::SdbSetServers(std::move(toWrite));
+    store::SdbSetNodeHealths(health);
+    return results;
+}
+
+rsp::RefereshInfo RefreshVpnServer_NotAllowInMainThread(std::string_view serverKey) {
+    return StoreRefreshes({*AskRefresh(serverKey, nullptr)}).front();
 }
 
 rsp::KeyInfo ChangePermission(std::string_view serverKey, bool makePublic) {
@@ -55,7 +113,9 @@ rsp::KeyInfo ChangePermission(std::string_view serverKey, bool makePublic) {
     if (!got.Err.empty()) return rsp::KeyInfo{got.Err, "", false};
     if (makePublic) {
         if (zumErr::Err err = watchdog::SetVmServerPublic(serverKey)) return Failed(*err);
+        auto lock = store::LockNodeRecords();
         store::SdbUpdatePublicStatus(serverKey, true);
+        NotePermissionChange(serverKey);
         return rsp::KeyInfo{};
     }
     // The server retires the listed key when it turns private.
@@ -65,6 +125,7 @@ rsp::KeyInfo ChangePermission(std::string_view serverKey, bool makePublic) {
         auto lock = store::LockNodeRecords();
         store::SdbUpdateConnetKey(serverKey, answer.ConnectKey);
         store::SdbUpdatePublicStatus(serverKey, false);
+        NotePermissionChange(serverKey);
     }
     return rsp::KeyInfo{"", std::move(answer.ConnectKey), false};
 }

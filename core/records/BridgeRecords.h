@@ -124,6 +124,17 @@ VELMORA_RECORD(KeyInfo, VELMORA_KEY_INFO_FIELDS)
     field(std::string, ErrMsg)
 VELMORA_RECORD(ReleseInfo, VELMORA_RELESE_INFO_FIELDS)
 
+// Addition beside the 33 operations: one stored node and the outcome of its
+// last health check (GetNodeHealthList). Checked off: never checked, and the
+// rest is empty; Reachable: the watchdog answered; Error: why it did not.
+#define VELMORA_NODE_HEALTH_INFO_FIELDS(field) \
+    field(std::string, ManagerKey)              \
+    field(bool, Checked)                        \
+    field(bool, Reachable)                      \
+    field(std::string, CheckedAt)               \
+    field(std::string, Error)
+VELMORA_RECORD(NodeHealthInfo, VELMORA_NODE_HEALTH_INFO_FIELDS)
+
 // ---- Added records: install over SSH ----------------------------------------
 
 // Argument of SshInstallRun. Method: "password", "keyFile" or "agent"; Secret:
@@ -162,6 +173,24 @@ VELMORA_RECORD(SshInstallResult, VELMORA_SSH_INSTALL_RESULT_FIELDS)
     field(std::string, Output)                      \
     field(bool, Finished)
 VELMORA_RECORD(SshInstallProgress, VELMORA_SSH_INSTALL_PROGRESS_FIELDS)
+
+// ---- Added records: node backups -----------------------------------------
+
+// Result of ExportNodes. Msg: the error text, empty on success; Exported: the
+// number of nodes the backup file holds.
+#define VELMORA_EXPORT_NODES_INFO_FIELDS(field) \
+    field(std::string, Msg)                      \
+    field(int64_t, Exported)
+VELMORA_RECORD(ExportNodesInfo, VELMORA_EXPORT_NODES_INFO_FIELDS)
+
+// Result of ImportNodes. Msg: the error text, empty on success (then nothing
+// was stored); Added: nodes stored; Skipped: nodes whose server key was
+// stored already.
+#define VELMORA_IMPORT_NODES_INFO_FIELDS(field) \
+    field(std::string, Msg)                      \
+    field(int64_t, Added)                        \
+    field(int64_t, Skipped)
+VELMORA_RECORD(ImportNodesInfo, VELMORA_IMPORT_NODES_INFO_FIELDS)
 // clang-format on
 
 // ---- Reading and writing in the record encoding ----------------------------

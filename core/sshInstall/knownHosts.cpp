@@ -1,9 +1,9 @@
 #include "sshInstall/knownHosts.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include "sshInstall/sshInstall.h"
+#include "zumFile/zumFile.h"
 
 namespace sshInstall {
 namespace {
@@ -28,17 +28,8 @@ std::string Sha256Fingerprint(ssh_key key) {
 }  // namespace
 
 std::string KnownHostsPath() {
-    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.config";
-    } else {
-        return "";
-    }
-    return base + "/VelmoraServer/known_hosts";
+    const std::string base = zumFile::UserConfigFolder();
+    return base.empty() ? "" : base + "/VelmoraServer/known_hosts";
 }
 
 HostKeySeen CheckHostKey(ssh_session session) {

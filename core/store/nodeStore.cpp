@@ -123,10 +123,37 @@ std::string SdbSetServer(NodeModel node) {
     return db->Set(k1ServerRecord, node.ManagerKey, json);
 }
 
+std::string SdbSetServers(std::vector<NodeModel> nodes) {
+    std::vector<zumSqlite3::KeyValuePair> pairs;
+    pairs.reserve(nodes.size());
+    for (NodeModel& node : nodes) {
+        if (node.NodeName.empty()) node.NodeName = SdbGetDefaultServerName();
+        std::string json;
+        if (auto err =
+                zumErr::PanicToError([&] { json = zumJsonLib::MustMarshalToString(node); })) {
+            return err->Text();
+        }
+        pairs.push_back({std::move(node.ManagerKey), std::move(json)});
+    }
+    if (pairs.empty()) return "";
+    if (DiskAlertDeferred()) return std::string(kNotWrittenAfterFailure);
+    zumSqlite3::Db* db = ServerDb();
+    if (!db) return std::string(kServerDbNotOpen);
+    zumErr::Err err =
+        zumErr::PanicToError([&] { db->MustMulitSet(k1ServerRecord, std::move(pairs)); });
+    return err ? err->Text() : "";
+}
+
 void SdbDeleteNode(std::string_view managerKey) {
     if (DiskAlertDeferred()) return;
     zumSqlite3::Db* db = ServerDb();
-    showScriptAlertMsg(db ? db->Delete(k1ServerRecord, managerKey) : std::string(kServerDbNotOpen));
+    if (!db) return showScriptAlertMsg(kServerDbNotOpen);
+    std::string err = db->Delete(k1ServerRecord, managerKey);
+    // The health entry after the record. A failure of either ends the process;
+    // an entry left behind is shown for no node, and should the node be added
+    // again its first check replaces it.
+    if (err.empty()) err = db->Delete(k1NodeHealth, managerKey);
+    showScriptAlertMsg(err);
 }
 
 void SdbUpdateTime(std::string_view managerKey, const std::string& timeText) {

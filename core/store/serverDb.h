@@ -11,6 +11,8 @@ namespace store {
 
 inline constexpr std::string_view k1ServerRecord = "k1ServerRecord";
 inline constexpr std::string_view k1UserDefault = "k1UserDefault";
+// The outcome of each node's last check, under the same key as its record.
+inline constexpr std::string_view k1NodeHealth = "k1NodeHealth";
 
 // The open handle; opens it first when InitServerDb has not run yet. nullptr
 // only when it cannot be opened and the alert waits for this thread's locks.

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/coreLocks.h"
+#include "store/nodeHealth.h"
 #include "store/nodeModel.h"
 #include "zumSqlite3/zumSqlite3.h"
 
@@ -50,7 +52,11 @@ std::vector<NodeModel> SdbGetNodeList();
 bool SdbScanNodeList(const std::function<void(const NodeModel&)>& each);
 // An empty name becomes the next default name. Gives the write's error text.
 std::string SdbSetServer(NodeModel node);
-// A key that is not stored is no error.
+// SdbSetServer for many records in one write (one commit, where each
+// SdbSetServer is one): for callers that change many records under one hold
+// of the record lock.
+std::string SdbSetServers(std::vector<NodeModel> nodes);
+// A key that is not stored is no error. The node's health entry goes with it.
 void SdbDeleteNode(std::string_view managerKey);
 
 // Single-field updates: read the record, change one field, write it back.
@@ -66,6 +72,16 @@ void SdbUpdatePublicStatus(std::string_view managerKey, bool isPublic);
 // Recursive: a sequence may call another one.
 using RecordLock = CoreLock<std::recursive_mutex>;
 RecordLock LockNodeRecords();
+
+// The outcomes of checks (k1NodeHealth), by server key text, in one write.
+// Written under the record lock and only for nodes still stored, so a node
+// removed during its check does not come back; the write's error is ignored,
+// as for the single-field updates.
+void SdbSetNodeHealths(const std::vector<std::pair<std::string, NodeHealth>>& entries);
+// Every stored outcome by server key text. Entries that do not decode are
+// left out (the node counts as not checked); a read failure shows the
+// disk-storage alert, as SdbGetNodeList does.
+std::map<std::string, NodeHealth, std::less<>> SdbGetNodeHealthMap();
 
 // "Provider node " + the counter UserServerIndex, which then grows by one.
 std::string SdbGetDefaultServerName();

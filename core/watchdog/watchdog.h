@@ -9,6 +9,7 @@
 
 #include "BridgeRecords.h"
 #include "zumErr/zumErr.h"
+#include "zumRpcGoClientPv4/zumRpcGoClientPv4.h"
 
 namespace watchdog {
 
@@ -32,6 +33,8 @@ zumErr::Err SetVmServerPublic(std::string_view serverKey);
 WatchdogKeyResult SetVmServerPrivate(std::string_view serverKey);
 WatchdogKeyResult ResetVpnServerConnectKey(std::string_view serverKey, bool isPublic);
 zumErr::Err UninstallVpnServerAndSelf(std::string_view serverKey);
-WatchdogPublicResult RefreshVpnServerByManageKey(std::string_view serverKey);
+// Closing ctx (from any thread) abandons the call at once.
+WatchdogPublicResult RefreshVpnServerByManageKey(std::string_view serverKey,
+                                                 zumRpcGoClientPv4::ClientContext* ctx = nullptr);
 
 }  // namespace watchdog

@@ -28,10 +28,11 @@ zumErr::Err UninstallVpnServerAndSelf(std::string_view serverKey) {
     return c.Client.UninstallVpnServerAndSelf();
 }
 
-WatchdogPublicResult RefreshVpnServerByManageKey(std::string_view serverKey) {
+WatchdogPublicResult RefreshVpnServerByManageKey(std::string_view serverKey,
+                                                 zumRpcGoClientPv4::ClientContext* ctx) {
     WatchDogClientResult c = newWatchDogClientWithKey(serverKey);
     if (c.Err) return {false, c.Err};
-    return c.Client.RefreshVpnServer();
+    return c.Client.RefreshVpnServer(ctx);
 }
 
 }  // namespace watchdog

@@ -19,8 +19,9 @@ class Response {
     zumRpcGoClientPv4::ClientHandlerResponse r_;
 };
 
-Response Call(const Client_vmWatchdogRpc& c, std::string_view api, std::string_view body) {
-    return Response(c.sendRequest(api, body, nullptr));
+Response Call(const Client_vmWatchdogRpc& c, std::string_view api, std::string_view body,
+              zumRpcGoClientPv4::ClientContext* ctx = nullptr) {
+    return Response(c.sendRequest(api, body, ctx));
 }
 
 WatchdogKeyResult CallForKey(const Client_vmWatchdogRpc& c, std::string_view api,
@@ -59,8 +60,9 @@ zumErr::Err Client_vmWatchdogRpc::UninstallVpnServerAndSelf() const {
     return Call(*this, "UninstallVpnServerAndSelf", kEmptyRequest).Err();
 }
 
-WatchdogPublicResult Client_vmWatchdogRpc::RefreshVpnServer() const {
-    Response r = Call(*this, "RefreshVpnServer", kEmptyRequest);
+WatchdogPublicResult Client_vmWatchdogRpc::RefreshVpnServer(
+    zumRpcGoClientPv4::ClientContext* ctx) const {
+    Response r = Call(*this, "RefreshVpnServer", kEmptyRequest, ctx);
     if (r.Err()) return {false, r.Err()};
     return DecodePublicStateAnswer(r.Body());
 }

@@ -24,7 +24,8 @@ struct Client_vmWatchdogRpc {
     WatchdogKeyResult SetVpnServerPrivate() const;                    // the new key
     WatchdogKeyResult ResetVpnServerConnectKey(bool isPublic) const;  // the new key
     zumErr::Err UninstallVpnServerAndSelf() const;
-    WatchdogPublicResult RefreshVpnServer() const;
+    // Closing ctx (from any thread) abandons the call at once.
+    WatchdogPublicResult RefreshVpnServer(zumRpcGoClientPv4::ClientContext* ctx = nullptr) const;
 };
 
 }  // namespace watchdog

@@ -45,6 +45,7 @@ class Gallery {
 
     bool save(QWidget* window, const QString& name) {
         settle(450);
+        auditAccessibleTree("velmora-gallery", window, name);
         const QString path = folder_.filePath(name + QStringLiteral(".png"));
         // What the X server shows: web views are composed there, not in a widget grab.
         QPixmap picture;
@@ -135,5 +136,5 @@ int main(int argc, char** argv) {
     hideHud();
 
     std::printf("velmora-gallery: %d pictures in %s\n", gallery.written(), qPrintable(folder));
-    return 0;
+    return galleryExitStatus();
 }

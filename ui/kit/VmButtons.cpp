@@ -4,10 +4,12 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmViewExtensions.h"
 
 VmImageButton::VmImageButton(const QString& imageName, QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    // Its owner names it by what it does.
+    vm_makeKeyboardControl(this, QString());
     setImageName(imageName);
 }
 
@@ -86,7 +88,7 @@ class VmClickBlock : public QObject {
 class VmCoverButton : public QAbstractButton {
   public:
     explicit VmCoverButton(QWidget* parent) : QAbstractButton(parent) {
-        setFocusPolicy(Qt::NoFocus);
+        vm_makeKeyboardControl(this, QString());
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     }
 
@@ -114,6 +116,7 @@ QAbstractButton* coverBtn(QWidget* over) {
 VmImageButton* defaultCancelButton(std::function<void()> callback, QWidget* parent) {
     auto* button = new VmImageButton(QStringLiteral("icon_customView_cancel"), parent);
     button->setObjectName(QStringLiteral("cancelBtn"));
+    button->setAccessibleName(QStringLiteral("Close"));
     button->setFixedSize(34, 34);
     button->setImageScaling(VmImageView::Scaling::None);
     QObject::connect(button, &QAbstractButton::clicked, button, [callback] {

@@ -1,6 +1,8 @@
 #include "kit/VmLinkTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QTextBlock>
 
 #include "kit/VmFont.h"
 #include "kit/VmShared.h"
@@ -16,7 +18,7 @@ constexpr QLatin1String kAnchorPrefix("vmlink-");
 
 VmLinkTextView::VmLinkTextView(QWidget* parent) : QTextBrowser(parent) {
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
+    vm_makeKeyboardControl(this, QString(), QAccessible::Link);
     setReadOnly(true);
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -60,7 +62,65 @@ void VmLinkTextView::render() {
         indexed.append(VmAttributedString(run.text, run.attributes));
     }
     setHtml(indexed.toHtml(linkStyle_));
+    keyboardLink_ = -1;
+    setAccessibleName(text_.string());
     updateGeometry();
+}
+
+void VmLinkTextView::setKeyboardLink(qsizetype index) {
+    keyboardLink_ = index;
+    // With several links, a screen reader hears the one Enter would click.
+    QStringList texts;
+    for (const VmAttributedString::Run& run : text_.runs()) {
+        if (run.attributes.link) texts.append(run.text);
+    }
+    const bool one = texts.size() == 1 && texts.first() == text_.string();
+    setAccessibleName(index >= 0 && index < texts.size() && !one ? texts[index] : text_.string());
+}
+
+QRect VmLinkTextView::keyboardFocusRect() const {
+    if (keyboardLink_ < 0 || linkValues().size() < 2) return {};
+    const QString anchor = kAnchorPrefix + QString::number(keyboardLink_);
+    QRect area;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != anchor) continue;
+            QTextCursor cursor(document());
+            cursor.setPosition(fragment.position());
+            area |= cursorRect(cursor);
+            cursor.setPosition(fragment.position() + fragment.length());
+            area |= cursorRect(cursor);
+        }
+    }
+    return area.translated(viewport()->pos());
+}
+
+void VmLinkTextView::enterKeyboardFocus(bool forward) {
+    const qsizetype count = linkValues().size();
+    setKeyboardLink(count == 0 ? -1 : (forward ? 0 : count - 1));
+}
+
+bool VmLinkTextView::moveKeyboardFocus(bool forward) {
+    const qsizetype next = keyboardLink_ + (forward ? 1 : -1);
+    if (keyboardLink_ < 0 || next < 0 || next >= linkValues().size()) return false;
+    setKeyboardLink(next);
+    return true;
+}
+
+void VmLinkTextView::activateKeyboardFocus() {
+    const QStringList values = linkValues();
+    if (values.isEmpty()) return;
+    activateLink(values.value(keyboardLink_ < 0 ? 0 : keyboardLink_, values.first()));
+}
+
+void VmLinkTextView::keyPressEvent(QKeyEvent* event) {
+    // Only copying is the text's own; arrows must not scroll the fitted text out of place.
+    if (event->matches(QKeySequence::Copy)) {
+        QTextBrowser::keyPressEvent(event);
+        return;
+    }
+    event->ignore();
 }
 
 void VmLinkTextView::onAnchor(const QUrl& anchor) {

@@ -4,8 +4,10 @@
 #include <QTextBrowser>
 
 #include "kit/VmAttributedString.h"
+#include "kit/VmKeyboardAccess.h"
 
-class VmLinkTextView : public QTextBrowser {
+// From the keyboard each link is one stop: Tab goes from link to link, Enter or Space clicks it.
+class VmLinkTextView : public QTextBrowser, public VmKeyboardFocusParts {
     Q_OBJECT
   public:
     explicit VmLinkTextView(QWidget* parent = nullptr);
@@ -27,16 +29,28 @@ class VmLinkTextView : public QTextBrowser {
 
     QSize sizeHint() const override;
 
+    QRect keyboardFocusRect() const override;
+    void enterKeyboardFocus(bool forward) override;
+    bool moveKeyboardFocus(bool forward) override;
+    void activateKeyboardFocus() override;
+    // The link Enter would click, -1 when none.
+    qsizetype keyboardLink() const { return keyboardLink_; }
+
   signals:
     void linkClicked(const QString& value);
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void render();
+    void setKeyboardLink(qsizetype index);
     void onAnchor(const QUrl& anchor);
 
     VmAttributedString text_;
     VmTextAttributes linkStyle_;
     bool opensLinks_ = true;
+    qsizetype keyboardLink_ = -1;
 };
 
 // The content with the content attributes; the first occurrence of each highlighted string

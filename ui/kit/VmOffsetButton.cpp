@@ -4,19 +4,24 @@
 #include <QPainter>
 
 #include "kit/VmFont.h"
+#include "kit/VmKeyboardAccess.h"
 
 VmOffsetButton::VmOffsetButton(QWidget* parent)
     : VmOffsetButton(VmButtonTitle{QString(), defaultFont(), Qt::black}, parent) {}
 
 VmOffsetButton::VmOffsetButton(const VmButtonTitle& title, QWidget* parent)
     : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    vm_makeKeyboardControl(this, title.text);
     setAttributedTitle(title);
 }
 
 void VmOffsetButton::setAttributedTitle(const VmButtonTitle& title) {
+    // The name follows the title unless the owner gave another one ("Next" for "→"); a busy
+    // button shows no title, yet a screen reader still hears what it is.
+    const bool namedByTitle = accessibleName().isEmpty() || accessibleName() == title_.text;
     title_ = title;
     setText(title.text);
+    if (namedByTitle && !title.text.isEmpty()) setAccessibleName(title.text);
     updateGeometry();
     update();
 }

@@ -4,6 +4,7 @@
 
 #include "kit/VmColor.h"
 #include "kit/VmFont.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmRoundedView.h"
 
 VmTips::VmTips(const QString& message, QWidget* parent)
@@ -13,6 +14,7 @@ VmTips::VmTips(const QString& message, QWidget* parent)
       contentLabel_(new QLabel(message, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(255, 44);
+    vm_setAccessible(this, message, QAccessible::AlertMessage);
     bgView_->setObjectName(QStringLiteral("bgView"));
     bgView_->setGeometry(rect());
     bgView_->setBackgroundColor(colorWithHexColorString("8A4DEF"));

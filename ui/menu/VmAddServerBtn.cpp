@@ -22,6 +22,7 @@ VmAddServerBtn::VmAddServerBtn(QWidget* parent)
     bgBtn_->setImageScaling(VmImageView::Scaling::Stretch);
     bgBtn_->setBordered(false);
     bgBtn_->setCursor(Qt::PointingHandCursor);
+    bgBtn_->setAccessibleName(addLabel_->text());
     // The picture and the caption lie on the button; clicks on them are the button's.
     addImg_->setAttribute(Qt::WA_TransparentForMouseEvents);
     addLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -19,10 +19,13 @@
 #include "kit/VmLinkTextView.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmShared.h"
+#include "kit/VmSpinnerView.h"
 #include "kit/VmTextImageView.h"
 #include "kit/VmViewExtensions.h"
 #include "menu/VmAddServerBtn.h"
+#include "menu/VmNodeBackup.h"
 #include "menu/VmNodeCell.h"
+#include "menu/VmNodeHealth.h"
 #include "popups/VmPopupShow.h"
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmScreens.h"
@@ -32,6 +35,8 @@ namespace {
 const QString kFeedbackTag = QStringLiteral("VmFeedback");
 const QString kUpdateTag = QStringLiteral("VmUpdate");
 const QString kLicensesTag = QStringLiteral("VmLicenses");
+const QString kExportTag = QStringLiteral("VmExportNodes");
+const QString kImportTag = QStringLiteral("VmImportNodes");
 
 // Main thread only.
 VmMenuUpdateEntry& updateEntry() {
@@ -89,6 +94,8 @@ VmMenuView::VmMenuView(QWidget* parent)
                                    Qt::AlignRight | Qt::AlignVCenter, contentView_)) {
     setObjectName(QStringLiteral("VmMenuView"));
     contentScrollView_->setObjectName(QStringLiteral("contentScrollView"));
+    // Not a control: the keyboard reaches the menu's controls, which scroll into view.
+    contentScrollView_->setFocusPolicy(Qt::NoFocus);
     contentView_->setObjectName(QStringLiteral("contentView"));
     contentScrollView_->setFrameShape(QFrame::NoFrame);
     contentScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -137,6 +144,15 @@ void VmMenuView::buildHeader() {
     addNodeBtn_->setObjectName(QStringLiteral("addNodeBtn"));
     addNodeBtn_->addServer = [this] { addNodeClick(); };
     nodeSlider_->setObjectName(QStringLiteral("nodeSlider"));
+    healthSpinner_ = new VmSpinnerView(QStringLiteral("icon_purpleBtn_hudCircle"), contentView_);
+    healthSpinner_->setObjectName(QStringLiteral("healthSpinner"));
+    healthSpinner_->setToolTip(QStringLiteral("Checking all nodes"));
+    const auto showRound = [this](bool running) {
+        healthSpinner_->setVisible(running);
+        running ? healthSpinner_->startSpinning() : healthSpinner_->stopSpinning();
+    };
+    connect(VmNodeHealth::shared(), &VmNodeHealth::runningChanged, this, showRound);
+    showRound(VmNodeHealth::shared()->isRunning());
 }
 
 VmTextImageView* VmMenuView::makeLinkField(const QString& text, const QString& link,
@@ -173,6 +189,10 @@ void VmMenuView::buildLinks() {
     privacyField_->setObjectName(QStringLiteral("privacyField"));
     termsField_->setObjectName(QStringLiteral("termsField"));
     licenseField_->setObjectName(QStringLiteral("LicenseField"));
+    exportField_ = makeLinkField(kExportNodesTitle, kExportTag, false, true);
+    importField_ = makeLinkField(kImportNodesTitle, kImportTag, false, true);
+    exportField_->setObjectName(QStringLiteral("exportField"));
+    importField_->setObjectName(QStringLiteral("importField"));
     updateImg_->setObjectName(QStringLiteral("updateImg"));
     updateImg_->hide();
     joinLabel_->setObjectName(QStringLiteral("joinLabel"));
@@ -180,18 +200,22 @@ void VmMenuView::buildLinks() {
 }
 
 void VmMenuView::buildSocialButtons() {
-    auto make = [this](const char* picture, const char* name, void (VmMenuView::*action)()) {
+    // Each is named for screen readers by where it leads.
+    auto make = [this](const char* picture, const char* name, const char* destination,
+                       void (VmMenuView::*action)()) {
         auto* button = btnWithImage<VmPointBtn>(
             QString::fromLatin1(picture), [this, action] { (this->*action)(); }, false,
             contentView_);
         button->setImageScaling(VmImageView::Scaling::ProportionallyDown);
         button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(QString::fromLatin1(destination));
         return button;
     };
-    facebookBtn_ = make("icon_menu_facebook", "facebookBtn", &VmMenuView::facebookClick);
-    twitterBtn_ = make("icon_menu_twitter", "twitterBtn", &VmMenuView::twitterClick);
-    redditBtn_ = make("icon_menu_reddit", "redditBtn", &VmMenuView::redditClick);
-    bitcoinBtn_ = make("icon_menu_Bitcoin", "bitcoinBtn", &VmMenuView::bitcoinClick);
+    facebookBtn_ =
+        make("icon_menu_facebook", "facebookBtn", "Facebook", &VmMenuView::facebookClick);
+    twitterBtn_ = make("icon_menu_twitter", "twitterBtn", "Twitter", &VmMenuView::twitterClick);
+    redditBtn_ = make("icon_menu_reddit", "redditBtn", "Reddit", &VmMenuView::redditClick);
+    bitcoinBtn_ = make("icon_menu_Bitcoin", "bitcoinBtn", "GitHub", &VmMenuView::bitcoinClick);
 }
 
 VmLinkTextView* VmMenuView::linkView(VmTextImageView* field) {
@@ -219,6 +243,7 @@ void VmMenuView::layoutContent() {
     y += 0.5 + 20;
     const QSizeF list = natural(nodeListLabel_);
     place(nodeListLabel_, 20, y, list.width(), list.height());
+    place(healthSpinner_, 20 + list.width() + 10, y + list.height() / 2 - 8, 16, 16);
     y += list.height() + 10;
     place(tableView_, 0, y, kWidth, kRowHeight * count);
     y += kRowHeight * count + 50;
@@ -249,8 +274,11 @@ void VmMenuView::layoutContent() {
     }
     y += 30 + 30;
     place(privacyField_, 20, y, 100, 20);
+    // In the free right half, so that nothing of the menu moves.
+    place(exportField_, 140, y, 110, 20);
     y += 20 + 10;
     place(termsField_, 20, y, 100, 20);
+    place(importField_, 140, y, 110, 20);
     y += 20 + 24;
     place(licenseField_, 20, y, 80, 20);
     const QSizeF version = natural(versionLabel_);
@@ -328,6 +356,8 @@ bool VmMenuView::textViewClickedOnLink(const QString& value) {
     if (value == kLicensesTag) licenseClick();
     if (value == kFeedbackTag) openUrl(qs(vmBridge::GetFeedbackLink()));
     if (value == kUpdateTag) updateNewVersionClick();
+    if (value == kExportTag) exportNodesClick();
+    if (value == kImportTag) importNodesClick();
     return true;
 }
 

@@ -18,6 +18,7 @@ class VmFlipView;
 class VmImageView;
 class VmLinkTextView;
 class VmPointBtn;
+class VmSpinnerView;
 class VmTextImageView;
 
 // How "Version Update" reaches the update manager, which registers itself here when it
@@ -67,6 +68,8 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     QLabel* nodeLabel() const { return nodeLabel_; }
     QWidget* titleSlider() const { return titleSlider_; }
     QLabel* nodeListLabel() const { return nodeListLabel_; }
+    // Turns beside the list title while a round of health checks runs.
+    VmSpinnerView* healthSpinner() const { return healthSpinner_; }
     VmTableView* tableView() const { return tableView_; }
     VmAddServerBtn* addNodeBtn() const { return addNodeBtn_; }
     QWidget* nodeSlider() const { return nodeSlider_; }
@@ -83,6 +86,9 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     VmTextImageView* privacyField() const { return privacyField_; }
     VmTextImageView* termsField() const { return termsField_; }
     VmTextImageView* LicenseField() const { return licenseField_; }
+    // Node backups, beside the lower group's first two links.
+    VmTextImageView* exportField() const { return exportField_; }
+    VmTextImageView* importField() const { return importField_; }
     QLabel* versionLabel() const { return versionLabel_; }
     // The link text view inside one of the link fields.
     static VmLinkTextView* linkView(VmTextImageView* field);
@@ -111,6 +117,7 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     QLabel* nodeLabel_;
     QWidget* titleSlider_;
     QLabel* nodeListLabel_;
+    VmSpinnerView* healthSpinner_ = nullptr;
     VmTableView* tableView_;
     VmAddServerBtn* addNodeBtn_;
     QWidget* nodeSlider_;
@@ -127,5 +134,7 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     VmTextImageView* privacyField_ = nullptr;
     VmTextImageView* termsField_ = nullptr;
     VmTextImageView* licenseField_ = nullptr;
+    VmTextImageView* exportField_ = nullptr;
+    VmTextImageView* importField_ = nullptr;
     QLabel* versionLabel_;
 };

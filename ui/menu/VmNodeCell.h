@@ -1,5 +1,5 @@
 // One row of the side menu's node list: the node's name, purple when it is the selected
-// node, underlined while the mouse is over the row.
+// node, underlined while the mouse is over the row, and a dot with the node's health.
 #pragma once
 
 #include <QWidget>
@@ -28,11 +28,16 @@ class VmNodeCell : public QWidget {
     static VmAttributedString getSelectedAttributeWithString(const QString& text);
 
     VmElidedLabel* nodeLabel() const { return nodeLabel_; }
+    // The health dot; its colour and the row's hover text follow the node's last check.
+    QWidget* healthDot() const { return healthDot_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void showHealth();
+
     vmBridge::NodeModel model_;
     VmElidedLabel* nodeLabel_;  // child
+    QWidget* healthDot_;        // child
 };

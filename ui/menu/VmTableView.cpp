@@ -12,8 +12,42 @@ constexpr const char* kIdentifierProperty = "vmReuseIdentifier";
 
 VmTableView::VmTableView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
-    // A click gives the list the keyboard focus, as a list does; its keys then go nowhere.
-    setFocusPolicy(Qt::ClickFocus);
+    vm_makeKeyboardControl(this, QStringLiteral("Provider node list"), QAccessible::List);
+    // A click gives the list the keyboard focus too, as a list does.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+int VmTableView::markedRow() const {
+    for (qsizetype row = 0; row < rows_.size(); ++row) {
+        if (vm_isAccessibleSelected(rows_[row])) return static_cast<int>(row);
+    }
+    return rows_.isEmpty() ? -1 : 0;
+}
+
+QRect VmTableView::keyboardFocusRect() const {
+    const QWidget* row = viewAtRow(keyboardRow_);
+    return row ? row->geometry() : QRect();
+}
+
+void VmTableView::enterKeyboardFocus(bool) {
+    keyboardRow_ = markedRow();
+    vm_keyboardFocusPartChanged();
+}
+
+void VmTableView::activateKeyboardFocus() {
+    if (keyboardRow_ < 0) keyboardRow_ = markedRow();
+    selectFromKeyboard(keyboardRow_);
+}
+
+void VmTableView::selectFromKeyboard(int row) {
+    if (row < 0 || row >= rows_.size() || !source_) return;
+    keyboardRow_ = row;
+    if (source_->shouldSelectRow(this, row)) selectedRow_ = row;
+    if (QWidget* view = viewAtRow(keyboardRow_)) {
+        QAccessibleEvent event(view, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+    vm_keyboardFocusPartChanged();
 }
 
 void VmTableView::setIdentifier(QWidget* view, const QString& identifier) {
@@ -45,6 +79,19 @@ void VmTableView::reloadData() {
     layoutRows();
     for (QWidget* view : rows_)
         view->show();
+    // The keyboard stays on the selected node, which may now be at another row.
+    // The window's own focus: the list keeps it while another window is active.
+    if (window()->focusWidget() == this) {
+        keyboardRow_ = markedRow();
+        vm_keyboardFocusPartChanged();
+    } else if (keyboardRow_ >= rows_.size()) {
+        keyboardRow_ = -1;
+    }
+}
+
+void VmTableView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    keyboardRow_ = markedRow();
 }
 
 QWidget* VmTableView::viewAtRow(int row) const {
@@ -68,6 +115,11 @@ void VmTableView::mousePressEvent(QMouseEvent* event) {
 
 void VmTableView::keyPressEvent(QKeyEvent* event) {
     event->accept();
+    if (event->modifiers() & ~Qt::KeypadModifier) return;
+    const int from = keyboardRow_ >= 0 && keyboardRow_ < rows_.size() ? keyboardRow_ : markedRow();
+    if (event->key() == Qt::Key_Up && from > 0) selectFromKeyboard(from - 1);
+    if (event->key() == Qt::Key_Down && from >= 0 && from + 1 < rows_.size())
+        selectFromKeyboard(from + 1);
 }
 
 void VmTableView::keyReleaseEvent(QKeyEvent* event) {

@@ -1,9 +1,12 @@
 // A one-column list of row views of fixed heights, drawn without header, background or
-// selection highlight. Keys do nothing here: no key moves or changes anything in the list.
+// selection highlight. From the keyboard, Up and Down select the row above or below (as a click
+// on it would), Enter and Space the focused row; no other key changes anything in the list.
 #pragma once
 
 #include <QList>
 #include <QWidget>
+
+#include "kit/VmKeyboardAccess.h"
 
 class VmTableView;
 
@@ -19,7 +22,7 @@ class VmTableViewSource {
     virtual bool shouldSelectRow(VmTableView* table, int row) = 0;
 };
 
-class VmTableView : public QWidget {
+class VmTableView : public QWidget, public VmKeyboardFocusParts {
     Q_OBJECT
   public:
     explicit VmTableView(QWidget* parent = nullptr);
@@ -39,18 +42,30 @@ class VmTableView : public QWidget {
     int rowAtPoint(QPoint point) const;
     // The row the source last agreed to select, -1 when none.
     int selectedRow() const { return selectedRow_; }
+    // The row the keyboard is on, -1 when none.
+    int keyboardRow() const { return keyboardRow_; }
+
+    QRect keyboardFocusRect() const override;
+    void enterKeyboardFocus(bool forward) override;
+    bool moveKeyboardFocus(bool) override { return false; }
+    void activateKeyboardFocus() override;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void layoutRows();
+    // The row whose view says it is the selected one, else the first; -1 without rows.
+    int markedRow() const;
+    void selectFromKeyboard(int row);
 
     VmTableViewSource* source_ = nullptr;
     QList<QWidget*> rows_;      // children, in row order
     QList<QWidget*> reusable_;  // children, hidden until handed out again
     int selectedRow_ = -1;
+    int keyboardRow_ = -1;
 };

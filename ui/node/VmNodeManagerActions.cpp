@@ -9,6 +9,7 @@
 #include "kit/VmDefaultButton.h"
 #include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
+#include "kit/VmHealthNotice.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmShared.h"
 #include "kit/VmStrings.h"
@@ -112,6 +113,8 @@ void VmNodeManagerView::applyRefreshAnswer(const vmBridge::RefereshInfo& answer)
         updateLabel_->setText(QString::fromUtf8(vmTexts::kLastRefreshedAt) + qs(answer.updateTime));
         layoutContent();
     }
+    // The refresh kept its outcome as the node's health: the side menu's dot follows.
+    emit VmHealthNotice::shared()->NodeHealthChanged();
 }
 
 void VmNodeManagerView::renameClick() {

@@ -3,13 +3,16 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmElidedLabel.h"
 #include "kit/VmFont.h"
+#include "kit/VmHealthNotice.h"
 #include "kit/VmImage.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmLabels.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmPasteView.h"
@@ -132,6 +135,9 @@ void VmNodeManagerView::buildCardHeader() {
     nodeNameLabel_->setObjectName(QStringLiteral("nodeNameLabel"));
     renameBtn_->setObjectName(QStringLiteral("renameBtn"));
     removeBtn_->setObjectName(QStringLiteral("removeBtn"));
+    renameBtn_->setAccessibleName(QStringLiteral("Rename node"));
+    removeBtn_->setAccessibleName(QStringLiteral("Remove node"));
+    vmKeyInfoView_->CpBtn()->setAccessibleName(QStringLiteral("Copy Velmora key"));
     renameView_->setObjectName(QStringLiteral("renameView"));
     removeView_->setObjectName(QStringLiteral("removeView"));
     for (VmImageButton* button : {renameBtn_, removeBtn_})
@@ -147,6 +153,12 @@ void VmNodeManagerView::buildCardHeader() {
     });
     connect(renameBtn_, &QAbstractButton::clicked, this, &VmNodeManagerView::renameClick);
     connect(removeBtn_, &QAbstractButton::clicked, this, &VmNodeManagerView::removeClick);
+    // F5 refreshes the node as its Refresh button does, except under a pop-up or the overlay.
+    auto* refreshShortcut = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshShortcut, &QShortcut::activated, this, [this] {
+        if (!vm_topModalScope(this) && mixStatusView_->actBtn()->isEnabled())
+            mixStatusView_->refresh();
+    });
 
     mixStatusView_->setObjectName(QStringLiteral("mixStatusView"));
     updateLabel_->setObjectName(QStringLiteral("updateLabel"));
@@ -181,6 +193,8 @@ void VmNodeManagerView::buildKeyArea() {
         if (self) self->changePermiss();
     };
     connect(shareBtn_, &QAbstractButton::clicked, this, &VmNodeManagerView::shareClick);
+    connect(VmHealthNotice::shared(), &VmHealthNotice::NodeHealthChanged, this,
+            &VmNodeManagerView::showStoredHealth);
 }
 
 void VmNodeManagerView::configureModel() {

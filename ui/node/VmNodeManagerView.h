@@ -87,9 +87,13 @@ class VmNodeManagerView : public VmFlipView {
     void runKeyAction(std::function<vmBridge::KeyInfo(const std::string& managerKey)> call,
                       std::function<void(VmNodeManagerView*, const vmBridge::KeyInfo&)> apply);
     void applyRefreshAnswer(const vmBridge::RefereshInfo& answer);
+    // The stored outcome of the node's last check (a round's or a refresh's), in the status
+    // row, so that the row and the side menu's dot say the same.
+    void showStoredHealth();
     void applyResetAnswer(const vmBridge::KeyInfo& answer);
     void applyPermissionAnswer(bool wasPublic, const vmBridge::KeyInfo& answer);
 
+    std::string shownHealth_;                  // the last check shown by showStoredHealth
     VmRoundedView* bgView_;                    // child, the card
     VmElidedLabel* nodeNameLabel_;             // child of bgView_
     VmImageButton* renameBtn_;                 // child of bgView_

@@ -8,6 +8,7 @@
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmFont.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmLabels.h"
 #include "kit/VmViewExtensions.h"
 #include "sharedTexts.h"
@@ -44,6 +45,16 @@ VmNodeMixView::VmNodeMixView(bool status, const VmNodeModel& info, QWidget* pare
     statusView_->setVisible(status_);
     connect(actBtn_, &QAbstractButton::clicked, this, &VmNodeMixView::actClick);
     layoutRow();
+    nameForScreenReaders();
+}
+
+void VmNodeMixView::nameForScreenReaders() {
+    // The row's state ("Active", "Permission: Public") with its warning when one is shown; its
+    // button tells what it acts on.
+    QString name = titleLabel_->text();
+    if (!alertView_->isHidden()) name += QStringLiteral(". ") + alertView_->info();
+    vm_setAccessible(this, name, status_ ? QAccessible::StatusBar : QAccessible::Grouping);
+    actBtn_->setAccessibleDescription(titleLabel_->text());
 }
 
 void VmNodeMixView::updateEnable(bool active) {
@@ -55,16 +66,19 @@ void VmNodeMixView::updateEnable(bool active) {
                                 : QString::fromUtf8(vmTexts::kInactive));
     updateAlertViewStatus(active);
     layoutRow();
+    nameForScreenReaders();
 }
 
 void VmNodeMixView::updateAlertViewStatus(bool hidden) {
     alertView_->setVisible(!hidden);
+    nameForScreenReaders();
 }
 
 void VmNodeMixView::updateAlertViewStatus(bool hidden, const QString& text, qreal textHeight) {
     updateAlertViewStatus(hidden);
     alertView_->setContnet(text);
     alertHeight_ = textHeight;
+    nameForScreenReaders();
     layoutRow();
     emit layoutChanged();
 }
@@ -77,6 +91,7 @@ void VmNodeMixView::setStatusPublic(bool isPublic) {
         {isPublic ? QStringLiteral("Change to Private") : QStringLiteral("Change to Public"),
          boldFontWithSize(10), defaultPurpleColor()});
     layoutRow();
+    nameForScreenReaders();
 }
 
 void VmNodeMixView::actClick() {

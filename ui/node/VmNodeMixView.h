@@ -59,6 +59,7 @@ class VmNodeMixView : public QWidget {
 
   private:
     void layoutRow();
+    void nameForScreenReaders();
 
     bool statusPublic_ = false;
     bool status_;

@@ -80,6 +80,9 @@ AddedSucceedView::AddedSucceedView(QWidget* parent)
     publicNote_->setObjectName(QStringLiteral("publicNote"));
     confirmBtn_->setObjectName(QStringLiteral("confirmBtn"));
     connect(confirmBtn_, &QAbstractButton::clicked, this, &AddedSucceedView::confirmAction);
+    nameInputingField_->setAccessibleName(nameLabel_->text());
+    toggle_->setAccessibleTitle(permissionLabel_->text());
+    connect(nameInputingField_, &QLineEdit::returnPressed, confirmBtn_, &QAbstractButton::click);
     resize(540, heightForWidth(540));
 }
 

@@ -103,6 +103,7 @@ void BeginningView::buildStartCard() {
     startPicture_->setObjectName(QStringLiteral("startPicture"));
     startButton_ = coverBtn(startCard_);
     startButton_->setObjectName(QStringLiteral("startButton"));
+    startButton_->setAccessibleName(startTitle_->text());
     connect(startButton_, &QAbstractButton::clicked, this, &BeginningView::startCreateNodeAction);
     QWidget* overlay = startCardOverlay_;
     addMouseMonitor(startCard_, [overlay](int type, QWidget*) {

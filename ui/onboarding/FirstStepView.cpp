@@ -78,6 +78,7 @@ VmStepVideoTile::VmStepVideoTile(QWidget* parent)
     playPicture_->setObjectName(QStringLiteral("playPicture"));
     coverBtn_ = coverBtn(this);
     coverBtn_->setCursor(Qt::PointingHandCursor);
+    coverBtn_->setAccessibleName(QStringLiteral("Play the video: How to use SSH on Linux?"));
     connect(coverBtn_, &QAbstractButton::clicked, this, [] { showStepVideoPanel(); });
     loadStepVideoStill(this, 1.0, [this](QImage image) {
         still_ = std::move(image);
@@ -148,6 +149,7 @@ FirstStepView::FirstStepView(StepProcessView* processView)
     }
     backBtn_->setObjectName(QStringLiteral("backBtn"));
     nextBtn_->setObjectName(QStringLiteral("nextBtn"));
+    nextBtn_->setAccessibleName(QStringLiteral("Next"));
     vm_distributeAxis({backBtn_, nextBtn_}, 0, 20, kInset, kInset);
     connect(backBtn_, &QAbstractButton::clicked, this, [] { showStartScreen(); });
     connect(nextBtn_, &QAbstractButton::clicked, this, [this] {

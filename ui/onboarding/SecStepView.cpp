@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "bridge/VelmoraBridge.h"
+#include "kit/VmButtons.h"
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmFont.h"
@@ -44,6 +45,8 @@ SecStepView::SecStepView(StepProcessView* processView)
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     backBtn_->setObjectName(QStringLiteral("backBtn"));
     nextBtn_->setObjectName(QStringLiteral("nextBtn"));
+    nextBtn_->setAccessibleName(QStringLiteral("Next"));
+    pasteView_->CpBtn()->setAccessibleName(QStringLiteral("Copy install command"));
     vm_distributeAxis({backBtn_, nextBtn_}, 0, 20, kInset, kInset);
     connect(backBtn_, &QAbstractButton::clicked, this, [this] {
         if (processView_) processView_->showFirstStepView();

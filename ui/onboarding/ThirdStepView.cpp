@@ -61,6 +61,9 @@ ThirdStepView::ThirdStepView(StepProcessView* processView)
         if (processView_) processView_->showSecStepView();
     });
     connect(doneBtn_, &QAbstractButton::clicked, this, &ThirdStepView::doneClick);
+    cmdLabel_->setAccessibleName(titleLabel_->text());
+    // Enter in the field is "Done" (the server key is one line; pasting keeps its breaks).
+    connect(cmdLabel_, &VmPasteField::returnPressed, doneBtn_, &QAbstractButton::click);
 }
 
 void ThirdStepView::doneClick() {

@@ -50,6 +50,12 @@ void VmPasteField::focusOutEvent(QFocusEvent* event) {
 }
 
 void VmPasteField::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit returnPressed();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
     restartBlink();
 }

@@ -16,6 +16,10 @@ class VmPasteField : public QPlainTextEdit {
     void setText(const QString& text) { setPlainText(text); }
     QString placeholder() const { return placeholder_; }
 
+  signals:
+    // Enter or Return without modifiers, which the field does not turn into a line break.
+    void returnPressed();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -7,12 +7,19 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 
+#include <QLabel>
+#include <QTextEdit>
+
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmNotifications.h"
 
 PopView::PopView(QWidget* subView) : QWidget(nullptr) {
     // A pop-up never spills over the view it covers.
     setAttribute(Qt::WA_NoMousePropagation);
     setAttribute(Qt::WA_MouseNoMask);
+    vm_setAccessible(this, QString(), QAccessible::Dialog);
+    // Escape closes every panel as its Cancel or close button does.
+    setClosesOnEscape(true);
     hide();
     if (subView) addSubview(subView);
 }
@@ -43,6 +50,7 @@ qreal PopView::panelOpacity() const {
 
 void PopView::showPopViewOn(QWidget* parent) {
     removeLock_ = 1;
+    vm_setModalScope(this, true);
     if (!parentWidget()) {
         if (!parent) return;
         setParent(parent);
@@ -54,8 +62,11 @@ void PopView::showPopViewOn(QWidget* parent) {
         watchedParent_->installEventFilter(this);
     }
     setGeometry(parentWidget()->rect());
+    // Taken before showing: a panel may put the keyboard in its field as it appears.
+    QWidget* focusedBefore = parentWidget()->window()->focusWidget();
     show();
-    if (closesOnEscape_) takeKeyboard();
+    if (closesOnEscape_) takeKeyboard(focusedBefore);
+    announce();
     if (!animatedEnable_) return;
 
     layoutAnimatedView();
@@ -66,6 +77,9 @@ void PopView::showPopViewOn(QWidget* parent) {
 
 void PopView::removeSelf() {
     removeLock_ = 0;
+    // Closing: the keys are the screen's again at once, while the panel fades out.
+    vm_setModalScope(this, false);
+    giveKeyboardBack();
     QObject::disconnect(VmNotifications::shared(), nullptr, this, nullptr);
     if (!animatedEnable_) {
         detach();
@@ -93,15 +107,39 @@ void PopView::detach() {
     emit removed();
 }
 
-void PopView::takeKeyboard() {
-    QWidget* focused = QApplication::focusWidget();
+void PopView::takeKeyboard(QWidget* focusedBefore) {
+    if (focusedBefore != this && !isAncestorOf(focusedBefore)) keyboardBefore_ = focusedBefore;
+    // The window's own focus: it counts even while another window is active.
+    QWidget* focused = window()->focusWidget();
     if (focused == this || isAncestorOf(focused)) return;
-    keyboardBefore_ = focused;
+    // From the keyboard, the panel's first control; a mouse user sees no focus appear.
+    const QList<QWidget*> stops = vm_keyboardStops(this);
+    if (isKeyboardNavigating() && !stops.isEmpty()) {
+        stops.first()->setFocus(Qt::TabFocusReason);
+        if (auto* parts = dynamic_cast<VmKeyboardFocusParts*>(stops.first()))
+            parts->enterKeyboardFocus(true);
+        return;
+    }
     setFocus(Qt::PopupFocusReason);
 }
 
+void PopView::announce() {
+    // The panel's texts, in order, are what a screen reader says when it appears.
+    QStringList texts;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+        if (auto* view = qobject_cast<QTextEdit*>(widget); view && view->isReadOnly())
+            text = view->toPlainText();
+        if (!text.trimmed().isEmpty() && widget->isVisibleTo(this)) texts.append(text.trimmed());
+    }
+    if (texts.isEmpty()) texts.append(accessibleName());
+    setAccessibleName(texts.join(QStringLiteral(". ")));
+    vm_announce(this, accessibleName());
+}
+
 void PopView::giveKeyboardBack() {
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = window()->focusWidget();
     const bool hasKeyboard = focused && (focused == this || isAncestorOf(focused));
     if (hasKeyboard && keyboardBefore_) keyboardBefore_->setFocus(Qt::PopupFocusReason);
     keyboardBefore_ = nullptr;

@@ -69,7 +69,8 @@ class PopView : public QWidget {
     void fade(qreal from, qreal to, std::function<void()> finished);
     void stopFade();
     void detach();
-    void takeKeyboard();
+    void takeKeyboard(QWidget* focusedBefore);
+    void announce();
     void giveKeyboardBack();
 
     int removeLock_ = 0;

@@ -1,6 +1,7 @@
 #include "popups/VmHUDView.h"
 
 #include "kit/VmColor.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmRoundedView.h"
 #include "kit/VmSpinnerView.h"
 
@@ -23,6 +24,9 @@ VmHUDView::VmHUDView()
     : boxView_(new VmRoundedView(VmRoundedView::kAllCorners, 4)),
       circleView_(new VmSpinnerView(QStringLiteral("icon_hud_circle"), boxView_)) {
     setAutoRemoveEnable(false);
+    // Busy: nothing to cancel.
+    setClosesOnEscape(false);
+    vm_setAccessible(this, QStringLiteral("Busy"), QAccessible::Animation);
     setDeletesWhenRemoved(false);
     boxView_->setObjectName(QStringLiteral("boxView"));
     boxView_->setBackgroundColor(defaultTextColor());

@@ -75,6 +75,7 @@ VmInputingErrorView::VmInputingErrorView(const QString& title, const QString& pl
 
     inputingField_->setBackgroundImage(QStringLiteral("img_textfield_bg"));
     VmTextField* field = inputingField_->textField();
+    field->setAccessibleName(title);
     field->setFont(middleBoldFontWithSize(12));
     field->setTextColor(colorWithHexColorString("0D0D0D"));
     field->setInsetPadding({0, 16, 0, 18});

@@ -10,6 +10,7 @@
 VmFlipPopView* showListPopup(QWidget* parent, QPoint point, const QStringList& items,
                              std::function<void(QAbstractButton*, VmFlipPopView*)> callback) {
     auto* popup = new VmFlipPopView();
+    popup->setAccessibleName(items.join(QStringLiteral(", ")));
     popup->setDimmingColor(Qt::transparent);
 
     auto* list = new VmRoundedView(VmRoundedView::kAllCorners, 8);

@@ -36,6 +36,9 @@ VmRenamePopupView::VmRenamePopupView(const QString& text)
     connect(confirmBtn_, &QAbstractButton::clicked, this, [this] {
         if (confirmBlock) confirmBlock(renameView_, this);
     });
+    // Enter in the field confirms, as the Confirm button does.
+    connect(renameView_->inputingField()->textField(), &QLineEdit::returnPressed, confirmBtn_,
+            &QAbstractButton::click);
     addSubview(bgView_);
 }
 

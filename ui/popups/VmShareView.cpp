@@ -1,8 +1,11 @@
 #include "popups/VmShareView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtMath>
+#include <algorithm>
 
 #include "kit/VmAttributedString.h"
 #include "kit/VmColor.h"
@@ -79,8 +82,12 @@ VmShareView::VmShareView(const QString& key)
 void VmShareView::addQrCode() {
     // The key's QR code floats at the top right of the text, which flows around it.
     const QSize area(kQrGapLeft + kQrSide, kQrSide + kQrGapBelow);
-    qrCodeImage_ = VmQrCode(key_).toImage(kQrSide, area, QPoint(kQrGapLeft, 0));
+    // Drawn at device resolution, so that the modules stay sharp on a high-density screen.
+    const int scale = std::max(1, qCeil(qApp->devicePixelRatio()));
+    qrCodeImage_ =
+        VmQrCode(key_).toImage(kQrSide * scale, area * scale, QPoint(kQrGapLeft * scale, 0));
     if (qrCodeImage_.isNull()) return;
+    qrCodeImage_.setDevicePixelRatio(scale);
     QTextDocument* document = contentLabel_->document();
     const QUrl name(QStringLiteral("vmqr:key"));
     document->addResource(QTextDocument::ImageResource, name, qrCodeImage_);

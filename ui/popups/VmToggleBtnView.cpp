@@ -7,6 +7,7 @@
 #include "kit/VmColor.h"
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmLabels.h"
 #include "kit/VmShared.h"
 #include "popups/PopView.h"
@@ -22,7 +23,21 @@ VmToggleBtnView::VmToggleBtnView(const QStringList& contents, QWidget* parent)
     contentLabel_->setObjectName(QStringLiteral("contentLabel"));
     contentLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
     pullImageView_->setObjectName(QStringLiteral("pullImageView"));
+    vm_setAccessible(coverBtn_, QString(), QAccessible::ComboBox);
+    nameForScreenReaders();
     connect(coverBtn_, &QAbstractButton::clicked, this, &VmToggleBtnView::openList);
+}
+
+void VmToggleBtnView::setAccessibleTitle(const QString& title) {
+    accessibleTitle_ = title;
+    nameForScreenReaders();
+}
+
+void VmToggleBtnView::nameForScreenReaders() {
+    const QString choice = selectedString();
+    coverBtn_->setAccessibleName(accessibleTitle_.isEmpty()
+                                     ? choice
+                                     : QStringLiteral("%1: %2").arg(accessibleTitle_, choice));
 }
 
 QString VmToggleBtnView::selectedString() const {
@@ -35,6 +50,7 @@ void VmToggleBtnView::openList() {
     const QPoint point = mapTo(host, QPoint(0, height())) + QPoint(0, 5);
     showListPopup(host, point, contents_, [this](QAbstractButton* item, VmFlipPopView* popup) {
         contentLabel_->setText(item->text());
+        nameForScreenReaders();
         popup->removeSelf();
         emit selectionChanged(item->text());
     });

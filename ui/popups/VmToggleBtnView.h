@@ -16,6 +16,8 @@ class VmToggleBtnView : public QWidget {
     explicit VmToggleBtnView(const QStringList& contents, QWidget* parent = nullptr);
 
     QString selectedString() const;
+    // What the choice is about, e.g. "Permission"; a screen reader hears it with the choice.
+    void setAccessibleTitle(const QString& title);
     QStringList contents() const { return contents_; }
     QLabel* contentLabel() const { return contentLabel_; }
     VmImageView* pullImageView() const { return pullImageView_; }
@@ -32,7 +34,10 @@ class VmToggleBtnView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void nameForScreenReaders();
+
     QStringList contents_;
+    QString accessibleTitle_;
     QLabel* contentLabel_;        // child
     VmImageView* pullImageView_;  // child
     QAbstractButton* coverBtn_;   // child, over everything

@@ -4,8 +4,19 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <functional>
+#include <vector>
 
 namespace {
+
+struct AddedItem {
+    QString title;
+    std::function<void()> action;
+};
+// Main thread only.
+std::vector<AddedItem>& addedItems() {
+    static std::vector<AddedItem> items;
+    return items;
+}
 
 // The edit actions go to the focused text, whatever kind of text widget it is.
 void sendToFocusedText(const char* slot) {
@@ -13,7 +24,26 @@ void sendToFocusedText(const char* slot) {
         QMetaObject::invokeMethod(focused, slot, Qt::DirectConnection);
 }
 
+std::function<void()>& checkAllNodesAction() {
+    static std::function<void()> action;  // main thread only
+    return action;
+}
+
 }  // namespace
+
+void setCheckAllNodesAction(std::function<void()> action) {
+    checkAllNodesAction() = std::move(action);
+}
+
+void addAppMenuItem(const QString& title, std::function<void()> action) {
+    for (AddedItem& item : addedItems()) {
+        if (item.title == title) {
+            item.action = std::move(action);
+            return;
+        }
+    }
+    addedItems().push_back({title, std::move(action)});
+}
 
 QMenuBar* createAppMenu(QMainWindow* window) {
     auto* bar = new QMenuBar;
@@ -45,6 +75,17 @@ QMenuBar* createAppMenu(QMainWindow* window) {
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromLatin1(item.title));
         action->setShortcut(QKeySequence(item.key));
+        QObject::connect(action, &QAction::triggered, action, item.action);
+    }
+    // The application's own five come first; what later work added follows a separator.
+    menu->addSeparator();
+    QAction* checkAll = menu->addAction(QStringLiteral("Check all nodes"));
+    checkAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    QObject::connect(checkAll, &QAction::triggered, checkAll, [] {
+        if (checkAllNodesAction()) checkAllNodesAction()();
+    });
+    for (const AddedItem& item : addedItems()) {
+        QAction* action = menu->addAction(item.title);
         QObject::connect(action, &QAction::triggered, action, item.action);
     }
     window->setMenuBar(bar);

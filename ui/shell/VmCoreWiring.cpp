@@ -1,8 +1,10 @@
 #include "shell/VmCoreWiring.h"
 
 #include "VelmoraBridge.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmShared.h"
 #include "menu/MenuScreens.h"
+#include "menu/VmNodeBackup.h"
 #include "node/NodeScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "popups/VmPopupCore.h"
@@ -41,8 +43,10 @@ void wireCoreCalls() {
 }  // namespace
 
 void wireWindowLayer() {
+    installKeyboardAccess();
     wireCoreCalls();
     registerOnboardingScreens();
     registerMenuView();
     registerNodeScreens();
+    registerNodeBackupMenuItems();
 }

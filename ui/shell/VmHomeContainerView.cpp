@@ -1,9 +1,11 @@
 #include "shell/VmHomeContainerView.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "kit/VmColor.h"
+#include "kit/VmKeyboardAccess.h"
 #include "popups/VmPopupShow.h"
 #include "shell/VmScreens.h"
 
@@ -29,6 +31,8 @@ VmHomeContainerView::VmHomeContainerView(QWidget* parent)
     : QWidget(parent), scrollView_(new QScrollArea(this)) {
     setObjectName(QStringLiteral("VmHomeContainerView"));
     scrollView_->setObjectName(QStringLiteral("scrollView"));
+    // Not a control: the keyboard reaches the screen's controls, which scroll into view.
+    scrollView_->setFocusPolicy(Qt::NoFocus);
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setWidgetResizable(false);
     scrollView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -49,6 +53,10 @@ VmHomeContainerView::VmHomeContainerView(QWidget* parent)
 }
 
 void VmHomeContainerView::showView(QWidget* view) {
+    // A keyboard user whose focus was on the old screen (or nowhere) goes on in the new one.
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusFollows =
+        isKeyboardNavigating() && (!focused || focused->isWindow() || isAncestorOf(focused));
     if (QWidget* old = scrollView_->takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -59,6 +67,8 @@ void VmHomeContainerView::showView(QWidget* view) {
     scrollView_->setWidget(view);
     scrollView_->verticalScrollBar()->setValue(0);
     view->show();
+    const QList<QWidget*> stops = vm_keyboardStops(view);
+    if (focusFollows && !stops.isEmpty()) stops.first()->setFocus(Qt::TabFocusReason);
 }
 
 void VmHomeContainerView::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,10 @@
 #include "shell/VmHomeViewController.h"
 
+#include <QShortcut>
+
 #include "kit/VmColor.h"
 #include "kit/VmFlipView.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmShared.h"
 #include "kit/VmViewExtensions.h"
 #include "kit/VmWindowManager.h"
@@ -34,15 +37,27 @@ void VmHomeViewController::viewDidLoad() {
     });
 }
 
+namespace {
+
+// "Add new provider nodes": a short busy overlay and a fresh start screen.
+void addNewNode() {
+    if (QWidget* content = mainContentView()) VmHUDView::showHUDViewOn(content);
+    runOnMainAfter(0.2, [] { VmHUDView::hideHUD(); });
+    showStartScreen();
+}
+
+}  // namespace
+
 QWidget* VmHomeViewController::menuView() {
     if (!menuView_) {
-        menuView_ = screenMakers().menuView([] {
-            if (QWidget* content = mainContentView()) VmHUDView::showHUDViewOn(content);
-            runOnMainAfter(0.2, [] { VmHUDView::hideHUD(); });
-            showStartScreen();
-        });
+        menuView_ = screenMakers().menuView(addNewNode);
         menuView_->setParent(view_);
         menuView_->show();
+        // Ctrl+N is "Add new provider nodes", except under a pop-up or the busy overlay.
+        auto* addShortcut = new QShortcut(QKeySequence::New, view_);
+        connect(addShortcut, &QShortcut::activated, this, [this] {
+            if (!vm_topModalScope(view_)) addNewNode();
+        });
     }
     return menuView_;
 }

@@ -8,11 +8,10 @@
 #include "shell/VmShellCore.h"
 
 VmNodeStoreWatch::VmNodeStoreWatch(QObject* parent) : QObject(parent) {
-    const auto& version = shellCoreCalls().nodeStoreVersion;
-    if (!version) return;
-    lastVersion_ = version();
+    if (!shellCoreCalls().nodeStoreVersion) return;
     connect(&timer_, &QTimer::timeout, this, &VmNodeStoreWatch::check);
     timer_.start(kIntervalMs);
+    QTimer::singleShot(0, this, &VmNodeStoreWatch::check);
 }
 
 void VmNodeStoreWatch::check() {
@@ -31,6 +30,12 @@ void VmNodeStoreWatch::check() {
 void VmNodeStoreWatch::compare(const std::string& version) {
     checking_ = false;
     if (version.empty() || version == lastVersion_) return;
+    // The first look only learns where the store stands: nothing to show yet, and no file
+    // system work on the main thread at launch.
+    if (lastVersion_.empty()) {
+        lastVersion_ = version;
+        return;
+    }
     // While the busy overlay shows, one of the window's own actions is writing and applies its
     // answer itself; the change is looked at once that is done.
     if (VmHUDView::shareHUDView()->isVisible()) return;

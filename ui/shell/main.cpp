@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "menu/VmMenuView.h"
+#include "menu/VmNodeHealth.h"
 #include "shell/AppDelegate.h"
+#include "shell/VmAppMenu.h"
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
+#include "shell/VmDesktopNotice.h"
 #include "shell/VmQuitSignals.h"
 #include "shell/VmSingleInstance.h"
 #include "update/VmUpdateManager.h"
@@ -44,11 +47,16 @@ int main(int argc, char** argv) {
     wireWindowLayer();
     setMenuUpdateEntry({[] { return VmUpdateManager::sharedManager()->haveNewVersion(); },
                         [] { VmUpdateManager::sharedManager()->showUpdate(); }});
+    setCheckAllNodesAction([] { VmNodeHealth::shared()->checkAllNodes(); });
     AppDelegate delegate;
     delegate.setUpdateCheck([] { VmUpdateManager::sharedManager()->checkUpdate(); });
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
                      &AppDelegate::reopenForLaterLaunch);
     delegate.applicationDidFinishLaunching();
+    setDesktopNoticeTray(delegate.trayIcon());
+    VmNodeHealth::shared()->setNoticeSink(
+        [](const QString& title, const QString& body) { showDesktopNotice(title, body); });
+    VmNodeHealth::shared()->startWatching();
     const int status = QApplication::exec();
     // A call still waiting on a silent server is abandoned (its answer would go to a window
     // that is gone): the process ends now, not when the call's time limit runs out. A store

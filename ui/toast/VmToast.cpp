@@ -5,6 +5,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "kit/VmKeyboardAccess.h"
 #include "toast/VmToastManager.h"
 
 namespace {
@@ -69,6 +70,7 @@ void vm_showToast(QWidget* host, QWidget* toast, double duration, const QVariant
     VmToastList::of(host)->toasts.append(toast);
     toast->show();
     toast->raise();
+    vm_announce(toast, toast->accessibleName());
 
     QPropertyAnimation* fadeIn = fade(toast, 1);
     QPointer<QWidget> guardedHost(host);

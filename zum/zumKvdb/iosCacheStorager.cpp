@@ -1,7 +1,6 @@
 #include "zumKvdb/iosCacheStorager.h"
 
-#include <cstdlib>
-
+#include "zumFile/zumFile.h"
 #include "zumKvdb/preferencesFile.h"
 #include "zumLog/zumLog.h"
 
@@ -13,17 +12,8 @@ constexpr char kKeyPrefix[] = "zum_";
 }  // namespace
 
 std::string DefaultPreferencesPath() {
-    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.config";
-    } else {
-        return "";
-    }
-    return base + "/VelmoraServer/preferences.json";
+    const std::string base = zumFile::UserConfigFolder();
+    return base.empty() ? "" : base + "/VelmoraServer/preferences.json";
 }
 
 IosCacheStorager::IosCacheStorager(std::string path) : path_(std::move(path)) {}

@@ -31,6 +31,18 @@ void RegisterCloseHook(ClientContext* ctx, const std::shared_ptr<NetConn>& conn)
     });
 }
 
+// With a context and the platform dialer, closing the context also gives up
+// a dial in progress (a silent host would hold it to the deadline); a dialer
+// of the caller's own is used as it is.
+DialResult DialFor(const Client& c, const std::string& network, Deadline deadline,
+                   ClientContext* ctx) {
+    if (!ctx || c.req.Dialer) return c.dialer(network, c.req.RemoteAddr, deadline);
+    DialFunc untilClosed = [ctx](const std::string& n, const std::string& a, Deadline d) {
+        return DialUntilClosed(n, a, d, *ctx);
+    };
+    return NewSupportIpv6OnlyDialer(std::move(untilClosed))(network, c.req.RemoteAddr, deadline);
+}
+
 zumErr::Err RpcNetworkErr(std::string text) {
     return zumErr::RpcErr("", std::move(text));
 }
@@ -48,7 +60,11 @@ void SendRequestTcp(const Client& c, Deadline deadline, ClientContext* ctx,
     for (int i = 0; i < 4; ++i)
         request[size_t(i)] = char(length >> (8 * i));
 
-    DialResult dialed = c.dialer("tcp", c.req.RemoteAddr, deadline);
+    DialResult dialed = DialFor(c, "tcp", deadline, ctx);
+    if (dialed.err && ctx && ctx->IsClosed()) {
+        resp.Err = RpcNetworkErr("use of closed network connection fj6dq4ffhu");
+        return;
+    }
     if (dialed.err) {
         resp.Err = RpcNetworkErr("gurwmuyduf [zumRpcGoClientPv4.sendRequestTcp] c.req.Diale " +
                                  dialed.err->Text() + " addr:[" + c.req.RemoteAddr + "]");
@@ -92,7 +108,7 @@ void SendRequestTcp(const Client& c, Deadline deadline, ClientContext* ctx,
 
 void SendRequestUdp(const Client& c, Deadline deadline, ClientContext* ctx,
                     ClientHandlerResponse& resp) {
-    DialResult dialed = c.dialer("udp", c.req.RemoteAddr, deadline);
+    DialResult dialed = DialFor(c, "udp", deadline, ctx);
     if (dialed.err) {
         resp.Err = zumErr::Error("[zumRpcGoClientPv4.sendRequestUdp] c.req.Diale " +
                                  dialed.err->Text() + " addr:[" + c.req.RemoteAddr + "]");

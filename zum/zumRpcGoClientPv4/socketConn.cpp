@@ -246,16 +246,19 @@ class SocketConn final : public NetConn {
     Deadline deadline_;
 };
 
-// Connects one socket; gives the errno, or ETIMEDOUT when the deadline passed first.
-int ConnectBefore(int fd, const sockaddr* addr, socklen_t len, const Deadline& deadline) {
+// Connects one socket; gives the errno, ETIMEDOUT when the deadline passed
+// first, or ECANCELED once wakeFd (when given) became readable.
+int ConnectBefore(int fd, const sockaddr* addr, socklen_t len, const Deadline& deadline,
+                  int wakeFd) {
     if (::connect(fd, addr, len) == 0) return 0;
     if (errno != EINPROGRESS && errno != EINTR) return errno;
     while (true) {
         if (Expired(deadline)) return ETIMEDOUT;
-        pollfd pfd = {fd, POLLOUT, 0};
-        int r = ::poll(&pfd, 1, PollTimeout(deadline));
+        pollfd pfd[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+        int r = ::poll(pfd, wakeFd >= 0 ? 2 : 1, PollTimeout(deadline));
         if (r < 0 && errno != EINTR) return errno;
         if (r <= 0) continue;
+        if (wakeFd >= 0 && pfd[1].revents != 0) return ECANCELED;
         int soErr = 0;
         socklen_t soLen = sizeof soErr;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &soLen) != 0) return errno;
@@ -267,11 +270,29 @@ struct AddrInfoDeleter {
     void operator()(addrinfo* ai) const { freeaddrinfo(ai); }
 };
 
-}  // namespace
-}  // namespace detail
+// A pipe that becomes readable once raised; shared with the close hook that
+// raises it, so either may be the last to let go.
+class WakePipe {
+  public:
+    WakePipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        read_ = UniqueFd(fds[0]);
+        write_ = UniqueFd(fds[1]);
+    }
+    int ReadFd() const { return read_.Get(); }
+    void Raise() {
+        if (write_.Get() < 0) return;
+        [[maybe_unused]] ssize_t n = ::write(write_.Get(), "x", 1);
+    }
 
-DialResult Dial(const std::string& network, const std::string& address, Deadline deadline) {
-    using namespace detail;
+  private:
+    UniqueFd read_;
+    UniqueFd write_;
+};
+
+DialResult DialWaking(const std::string& network, const std::string& address, Deadline deadline,
+                      int wakeFd) {
     std::string prefix = "dial " + network;
     if (network != "tcp" && network != "udp") {
         return {nullptr, zumErr::Error(prefix + ": unknown network " + network)};
@@ -298,10 +319,14 @@ DialResult Dial(const std::string& network, const std::string& address, Deadline
         std::string remote = JoinHostPort(hostBuf, portBuf);
         UniqueFd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                              ai->ai_protocol));
-        int err =
-            fd.Get() < 0 ? errno : ConnectBefore(fd.Get(), ai->ai_addr, ai->ai_addrlen, deadline);
+        int err = fd.Get() < 0
+                      ? errno
+                      : ConnectBefore(fd.Get(), ai->ai_addr, ai->ai_addrlen, deadline, wakeFd);
         if (err == ETIMEDOUT && Expired(deadline)) {
             return {nullptr, zumErr::Error(prefix + " " + remote + ": i/o timeout")};
+        }
+        if (err == ECANCELED) {
+            return {nullptr, zumErr::Error(prefix + " " + remote + ": " + ErrnoText(err), err)};
         }
         if (err != 0) {
             if (!firstErr) {
@@ -314,6 +339,21 @@ DialResult Dial(const std::string& network, const std::string& address, Deadline
     }
     if (!firstErr) firstErr = zumErr::Error(prefix + " " + address + ": no suitable address");
     return {nullptr, firstErr};
+}
+
+}  // namespace
+}  // namespace detail
+
+DialResult Dial(const std::string& network, const std::string& address, Deadline deadline) {
+    return detail::DialWaking(network, address, deadline, -1);
+}
+
+DialResult DialUntilClosed(const std::string& network, const std::string& address,
+                           Deadline deadline, ClientContext& abandon) {
+    auto wake = std::make_shared<detail::WakePipe>();
+    // Runs at once when the context is closed already.
+    abandon.AddCloseHook([wake] { wake->Raise(); });
+    return detail::DialWaking(network, address, deadline, wake->ReadFd());
 }
 
 }  // namespace zumRpcGoClientPv4

@@ -41,6 +41,12 @@ using DialFunc = std::function<DialResult(const std::string& network, const std:
 // connection refused", "...: i/o timeout", "...: network is unreachable").
 DialResult Dial(const std::string& network, const std::string& address, Deadline deadline);
 
+class ClientContext;
+// Dial that also gives up as soon as abandon is closed (from any thread), with
+// an error ending in "operation canceled".
+DialResult DialUntilClosed(const std::string& network, const std::string& address,
+                           Deadline deadline, ClientContext& abandon);
+
 // Dials with inner; when that fails with "network is unreachable" (an
 // IPv6-only network), dials the first address the system resolver gives for
 // the host instead (a NAT64 address for an IPv4 host).

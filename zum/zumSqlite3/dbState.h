@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "zumSqlite3/sqlite3/binding.h"
 #include "zumSqlite3/zumSqlite3.h"
@@ -61,6 +62,25 @@ struct Db::State {
 
     std::string MustGetEscapedTableName(std::string_view k1);
 };
+
+// The pragmas that key and configure a fresh connection for req, in order.
+std::vector<std::string> MustSettingPragmas(const NewDbRequest& req);
+bool FileBacked(const NewDbRequest& req);
+
+// The statement of a range read and the bounds its arguments point into.
+struct RangeQuery {
+    std::vector<std::string> bounds;
+    sqlite3::QueryReq req;
+};
+void BuildRangeQuery(Db::State& s, const MustGetRangeRequest& in, RangeQuery& out);
+bool IsNoSuchTable(std::string_view err);
+
+// The bulk REPLACE statements for pairs (sorted here by key; the last of
+// equal keys stays), at most 499 pairs a statement, handed to run in order
+// with their arguments.
+void ForEachBulkChunk(
+    std::vector<KeyValuePair>& pairs, const std::string& table,
+    const std::function<void(const std::string& sql, std::vector<std::string_view> args)>& run);
 
 // Rewrites tables of the older "VARBINARY(255)" layout in the current one, same names.
 void MustMigrateLegacyTables(Db& db, Db::State& s);

@@ -9,10 +9,6 @@ namespace {
 // Pairs a statement carries; 998 bound values stay below the engine's limit of 999.
 constexpr size_t kPairsPerChunk = 499;
 
-bool IsNoSuchTable(std::string_view err) {
-    return err.find("no such table:") != std::string_view::npos;
-}
-
 // The smallest string above every key that starts with prefix; none when the
 // prefix is all 0xff bytes (then the lower bound alone selects exactly the prefix).
 std::optional<std::string> PrefixUpperBound(std::string prefix) {
@@ -31,6 +27,54 @@ std::string BulkReplaceSql(const std::string& table, size_t pairs) {
 }
 
 }  // namespace
+
+bool IsNoSuchTable(std::string_view err) {
+    return err.find("no such table:") != std::string_view::npos;
+}
+
+void BuildRangeQuery(Db::State& s, const MustGetRangeRequest& in, RangeQuery& out) {
+    std::vector<std::string> conditions;
+    auto add = [&](const char* condition, const std::string& bound) {
+        conditions.emplace_back(condition);
+        out.bounds.push_back(bound);
+    };
+    if (!in.MinValue.empty()) add("k>=?", in.MinValue);
+    if (!in.MinValueNotInclude.empty()) add("k>?", in.MinValueNotInclude);
+    if (!in.MaxValue.empty()) add("k<=?", in.MaxValue);
+    if (!in.MaxValueNotInclude.empty()) add("k<?", in.MaxValueNotInclude);
+    if (!in.Prefix.empty()) {
+        add("k>=?", in.Prefix);
+        if (auto upper = PrefixUpperBound(in.Prefix)) add("k<?", *upper);
+    }
+
+    sqlite3::QueryReq& req = out.req;
+    req.Query = "SELECT k,v FROM " + s.MustGetEscapedTableName(in.K1);
+    for (size_t i = 0; i < conditions.size(); ++i) {
+        req.Query += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    }
+    req.Query += in.IsDescOrder ? " ORDER BY k DESC" : " ORDER BY k ASC";
+    if (in.Limit > 0) req.Query += " LIMIT " + std::to_string(in.Limit);
+    req.Args.assign(out.bounds.begin(), out.bounds.end());
+    req.ColumnCount = 2;
+}
+
+void ForEachBulkChunk(
+    std::vector<KeyValuePair>& pairs, const std::string& table,
+    const std::function<void(const std::string& sql, std::vector<std::string_view> args)>& run) {
+    // Stable, so the last of equal keys is the one that stays.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const KeyValuePair& a, const KeyValuePair& b) { return a.Key < b.Key; });
+    for (size_t start = 0; start < pairs.size(); start += kPairsPerChunk) {
+        size_t n = std::min(kPairsPerChunk, pairs.size() - start);
+        std::vector<std::string_view> args;
+        args.reserve(n * 2);
+        for (size_t i = start; i < start + n; ++i) {
+            args.push_back(pairs[i].Key);
+            args.push_back(pairs[i].Value);
+        }
+        run(BulkReplaceSql(table, n), std::move(args));
+    }
+}
 
 GetResp Db::Get(std::string_view k1, std::string_view key) {
     sqlite3::QueryReq req;
@@ -64,33 +108,12 @@ std::string Db::Delete(std::string_view k1, std::string_view key) {
 }
 
 void Db::MustScanRange(const MustGetRangeRequest& in, const RangeRowCb& row) {
-    std::vector<std::string> conditions;
-    std::vector<std::string> bounds;  // owns the bound bytes while the query runs
-    auto add = [&](const char* condition, const std::string& bound) {
-        conditions.emplace_back(condition);
-        bounds.push_back(bound);
+    RangeQuery range;
+    BuildRangeQuery(*s_, in, range);
+    range.req.RespViewCb = [&](std::span<const std::string_view> cells) {
+        row(cells[0], cells[1]);
     };
-    if (!in.MinValue.empty()) add("k>=?", in.MinValue);
-    if (!in.MinValueNotInclude.empty()) add("k>?", in.MinValueNotInclude);
-    if (!in.MaxValue.empty()) add("k<=?", in.MaxValue);
-    if (!in.MaxValueNotInclude.empty()) add("k<?", in.MaxValueNotInclude);
-    if (!in.Prefix.empty()) {
-        add("k>=?", in.Prefix);
-        if (auto upper = PrefixUpperBound(in.Prefix)) add("k<?", *upper);
-    }
-
-    sqlite3::QueryReq req;
-    req.Query = "SELECT k,v FROM " + s_->MustGetEscapedTableName(in.K1);
-    for (size_t i = 0; i < conditions.size(); ++i) {
-        req.Query += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-    }
-    req.Query += in.IsDescOrder ? " ORDER BY k DESC" : " ORDER BY k ASC";
-    if (in.Limit > 0) req.Query += " LIMIT " + std::to_string(in.Limit);
-    req.Args.assign(bounds.begin(), bounds.end());
-    req.ColumnCount = 2;
-
-    req.RespViewCb = [&](std::span<const std::string_view> cells) { row(cells[0], cells[1]); };
-    RunResult r = s_->Run(req);
+    RunResult r = s_->Run(range.req);
     if (r.Err.empty() || IsNoSuchTable(r.Err)) return;
     throw zumErr::Error(r.Err);
 }
@@ -104,21 +127,11 @@ std::vector<KeyValuePair> Db::MustGetRange(const MustGetRangeRequest& in) {
 }
 
 void Db::MustMulitSet(std::string_view k1, std::vector<KeyValuePair> pairs) {
-    // Stable, so the last of equal keys is the one that stays.
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const KeyValuePair& a, const KeyValuePair& b) { return a.Key < b.Key; });
     std::string table = s_->MustGetEscapedTableName(k1);
-    for (size_t start = 0; start < pairs.size(); start += kPairsPerChunk) {
-        size_t n = std::min(kPairsPerChunk, pairs.size() - start);
-        std::vector<std::string_view> args;
-        args.reserve(n * 2);
-        for (size_t i = start; i < start + n; ++i) {
-            args.push_back(pairs[i].Key);
-            args.push_back(pairs[i].Value);
-        }
-        std::string err = s_->SetExec(table, BulkReplaceSql(table, n), std::move(args));
+    ForEachBulkChunk(pairs, table, [&](const std::string& sql, std::vector<std::string_view> args) {
+        std::string err = s_->SetExec(table, sql, std::move(args));
         if (!err.empty()) throw zumErr::Error(err);
-    }
+    });
 }
 
 void Db::MustMulitSetMap(std::string_view k1,

@@ -46,11 +46,22 @@ void MustSettle(NewDbRequest& req) {
     }
 }
 
+}  // namespace
+
 bool FileBacked(const NewDbRequest& req) {
     return !req.UsingMemory && !req.FilePath.empty();
 }
 
-}  // namespace
+std::vector<std::string> MustSettingPragmas(const NewDbRequest& req) {
+    std::vector<std::string> pragmas;
+    if (!req.EncryptPskString.empty()) {
+        pragmas.push_back("PRAGMA key = \"x'" + MustKeyHex(req.EncryptPskString) + "'\"");
+        pragmas.push_back("PRAGMA cipher_page_size = 4096");
+    }
+    if (req.JournalMode != "DELETE") pragmas.push_back("PRAGMA journal_mode=" + req.JournalMode);
+    if (req.Synchronous != "FULL") pragmas.push_back("PRAGMA synchronous=" + req.Synchronous);
+    return pragmas;
+}
 
 bool IsErrorDatabaseCorrupt(std::string_view errText) {
     static const char* const kMarks[] = {
@@ -142,15 +153,9 @@ void Db::State::MustInit() {
         }
     } closeOnThrow{*this};
 
-    auto mustExec = [this](const std::string& sql) {
-        if (std::string err = Exec(sql); !err.empty()) throw zumErr::Error(err);
-    };
-    if (!req.EncryptPskString.empty()) {
-        mustExec("PRAGMA key = \"x'" + MustKeyHex(req.EncryptPskString) + "'\"");
-        mustExec("PRAGMA cipher_page_size = 4096");
+    for (const std::string& pragma : MustSettingPragmas(req)) {
+        if (std::string err = Exec(pragma); !err.empty()) throw zumErr::Error(err);
     }
-    if (req.JournalMode != "DELETE") mustExec("PRAGMA journal_mode=" + req.JournalMode);
-    if (req.Synchronous != "FULL") mustExec("PRAGMA synchronous=" + req.Synchronous);
 }
 
 bool Db::State::HandleCorrupt(const std::string& err, const std::shared_ptr<sqlite3::Conn>& used) {

@@ -52,6 +52,11 @@ struct GetResp {
     std::string Err;
 };
 
+namespace sqlite3 {
+class Conn;
+}
+class Tx;
+
 class Db {
   public:
     ~Db();
@@ -73,6 +78,16 @@ class Db {
                          const std::unordered_map<std::string, std::string>& m);
     void MustDeleteK1(std::string_view k1);
 
+    // Runs body as one transaction (BEGIN IMMEDIATE ... COMMIT) on a
+    // connection of its own: its writes land together or not at all, and no
+    // other statement of this process or another one lands between its reads
+    // and its writes. What body throws, or a failed statement, rolls it all
+    // back and reaches the caller. Writes through this Db wait for the
+    // transaction (up to the busy time-out), so body must not use this Db
+    // itself, nor wait for a thread that does. File-backed databases only; a
+    // keyed one that is not in WAL mode must have been written once first.
+    void MustInTransaction(const std::function<void(Tx&)>& body);
+
     // The request as settled at open: absolute path, modes filled in.
     const NewDbRequest& Request() const;
 
@@ -83,6 +98,26 @@ class Db {
     friend std::unique_ptr<Db> MustNewDb(NewDbRequest req);
 
     std::unique_ptr<State> s_;
+};
+
+// The statements of one transaction of Db::MustInTransaction; valid only
+// during its body.
+class Tx {
+  public:
+    Tx(const Tx&) = delete;
+    Tx& operator=(const Tx&) = delete;
+
+    // As Db::MustScanRange, inside the transaction.
+    void MustScanRange(const MustGetRangeRequest& req, const Db::RangeRowCb& row);
+    // As Db::MustMulitSet (a missing table is created), inside the transaction.
+    void MustMulitSet(std::string_view k1, std::vector<KeyValuePair> pairs);
+
+  private:
+    friend class Db;
+    Tx(Db::State& s, sqlite3::Conn& conn) : s_(s), conn_(conn) {}
+
+    Db::State& s_;
+    sqlite3::Conn& conn_;
 };
 
 // Opens or creates, configures and migrates the database.

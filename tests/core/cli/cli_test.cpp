@@ -158,6 +158,14 @@ class SilentServer : public Cli {
         sim->ClearRequests();
     }
 
+    // The records as listed, without the outcome of the last check.
+    static nlohmann::json WithoutHealth(nlohmann::json list) {
+        for (auto& item : list)
+            for (const char* key : {"Reachable", "CheckedAt", "Error"})
+                item.erase(key);
+        return list;
+    }
+
     std::unique_ptr<watchdogSim::WatchdogSimulator> sim;
     nlohmann::json stored;  // the nodes as listed before the server fell silent
 };
@@ -171,8 +179,14 @@ TEST_F(SilentServer, RefreshIsANetworkFailureThatChangesNothingStored) {
     EXPECT_NE(refreshed.err.find("i/o timeout"), std::string::npos) << refreshed.err;
     EXPECT_NE(refreshed.err.front(), ' ') << refreshed.err;
     // A network failure says nothing about the node: the store, and so "list" and the
-    // window when it opens the node, keep the last refresh that reached it.
-    EXPECT_EQ(ListJson(), stored);
+    // window when it opens the node, keep the last refresh that reached it; only the
+    // node's health says that it did not answer.
+    nlohmann::json listed = ListJson();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["Reachable"], false);
+    EXPECT_NE(listed[0]["Error"].get<std::string>().find("i/o timeout"), std::string::npos);
+    EXPECT_EQ(WithoutHealth(listed), WithoutHealth(stored));
+    EXPECT_EQ(stored[0]["Reachable"], true);
 }
 
 TEST_F(Cli, AServerWhosePortCannotBeReachedIsANetworkFailureWithAHintNotACode) {
@@ -205,7 +219,7 @@ TEST_F(SilentServer, CtrlCDuringRefreshEndsVelmoraAtOnceAndChangesNothing) {
 TEST_F(Cli, HelpVersionAndInformationCommands) {
     for (const char* command :
          {"list", "add", "select", "rename", "refresh", "reset-key", "public", "private", "remove",
-          "share", "install-command", "links", "check-update"}) {
+          "share", "install-command", "links", "check-update", "status", "check-interval"}) {
         CliRun help = Velmora({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_TRUE(help.out.starts_with(std::string("usage: velmora ") + command)) << command;

@@ -53,7 +53,7 @@ TEST_F(Shell, CompletionOffersCommandsOptionsAndNodeNamesWithSpaces) {
         std::string offered;
     } cases[] = {
         {{"re"}, "refresh\nremove\nrename\nreset-key\n"},
-        {{"ch"}, "check-update\n"},
+        {{"ch"}, "check-interval\ncheck-update\n"},
         {{"refresh", ""}, "Osaka\nTokyo\\ Bay\n"},
         {{"refresh", "T"}, "Tokyo\\ Bay\n"},
         {{"share", "Tokyo\\ B"}, "Tokyo\\ Bay\n"},

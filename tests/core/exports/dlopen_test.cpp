@@ -61,6 +61,16 @@ const std::set<std::string> kAdditions = {
     "SshInstallRun",
     "SshInstallPoll",
     "SshInstallCancel",
+    "ExportNodes",
+    "ImportNodes",
+    // Health checks.
+    "StartHealthRound",
+    "HealthRoundRunning",
+    "WaitHealthRound",
+    "StopHealthRound",
+    "GetNodeHealthList",
+    "GetHealthCheckMinutes",
+    "SetHealthCheckMinutes",
 };
 // clang-format on
 

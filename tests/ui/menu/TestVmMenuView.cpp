@@ -182,11 +182,11 @@ class TestVmMenuView : public QObject {
         bar->setValue(0);
     }
 
-    void keysChangeNothing() {
+    void onlyUpAndDownChangeTheSelection() {
         auto one = nodeUi::startSimulator();
         auto two = nodeUi::startSimulator();
         QVERIFY(one && two);
-        world.addNode(*one, "Key one");
+        const vmBridge::NodeModel first = world.addNode(*one, "Key one");
         const vmBridge::NodeModel selected = world.addNode(*two, "Key two");
         VmMenuView* menu = world.menu();
         QWidget* screenBefore = world.shownScreen();
@@ -194,8 +194,14 @@ class TestVmMenuView : public QObject {
         const int scrolled = bar->value();
         menu->tableView()->setFocus();
         QVERIFY(menu->tableView()->hasFocus());
-        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Space, Qt::Key_Delete,
-                            Qt::Key_Home, Qt::Key_End}) {
+        // The list is ordered by server key, and each simulator's address is random.
+        const int selectedRow = menu->nodeData()[0].ManagerKey == selected.ManagerKey ? 0 : 1;
+        const Qt::Key beyondTheEdge = selectedRow == 1 ? Qt::Key_Down : Qt::Key_Up;
+        const Qt::Key towardTheOther = selectedRow == 1 ? Qt::Key_Up : Qt::Key_Down;
+        // The arrow past the selected edge row and every key other than the arrows change
+        // nothing.
+        for (Qt::Key key : {beyondTheEdge, Qt::Key_Delete, Qt::Key_Home, Qt::Key_End,
+                            Qt::Key_PageUp, Qt::Key_Left, Qt::Key_A}) {
             QTest::keyClick(menu->tableView(), key);
         }
         QCOMPARE(vmBridge::GetSelectedNode()->ManagerKey, selected.ManagerKey);
@@ -203,6 +209,15 @@ class TestVmMenuView : public QObject {
         QCOMPARE(menu->tableView()->numberOfRows(), 2);
         QCOMPARE(menu->tableView()->selectedRow(), -1);
         QCOMPARE(bar->value(), scrolled);  // nor do the keys reach the scroll view
+
+        // The other arrow selects the other node as a click on it would: a new node screen.
+        QTest::keyClick(menu->tableView(), towardTheOther);
+        QCOMPARE(vmBridge::GetSelectedNode()->ManagerKey, first.ManagerKey);
+        QVERIFY(world.shownScreen() != screenBefore);
+        auto* cell = qobject_cast<VmNodeCell*>(menu->tableView()->viewAtRow(1 - selectedRow));
+        QVERIFY(cell);
+        QCOMPARE(cell->nodeLabel()->textColor(), defaultPurpleColor());
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void updateBadgeAndUpdateEntry() {

@@ -121,11 +121,14 @@ class TestVmShell : public QObject {
         delegate.applicationDidFinishLaunching();
         const QList<QAction*> menus = delegate.window()->menuBar()->actions();
         QCOMPARE(menus.size(), 1);
+        const QList<QAction*> actions = menus[0]->menu()->actions();
         QStringList items;
-        for (QAction* action : menus[0]->menu()->actions())
+        for (QAction* action : actions.mid(0, 5))
             items << action->text() + " " + action->shortcut().toString();
         QCOMPARE(items, QStringList({"Quit Ctrl+Q", "Paste Ctrl+V", "Copy Ctrl+C", "Close Ctrl+W",
                                      "Select All Ctrl+A"}));
+        // Items added beyond the five follow a separator.
+        if (actions.size() > 5) QVERIFY(actions[5]->isSeparator());
     }
 
     void closedWindowComesBackOnReopen() {

@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "zumFile/uniqueFd.h"
@@ -124,6 +129,14 @@ TEST(File, IsInSliceComparesWholeTexts) {
 
 namespace {
 
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool IsOpen(int fd) {
     return ::fcntl(fd, F_GETFD) != -1;
 }
@@ -136,6 +149,55 @@ std::pair<int, int> Pipe() {
 }
 
 }  // namespace
+
+TEST(AtomicWrite, ReplacesTheFileWithTheModeAskedForWhateverTheMaskAndLeavesNoTemporary) {
+    TempDir dir;
+    UmaskGuard mask(0);
+    zumFile::MustWriteFile(dir / "f", "old and longer content");
+    ASSERT_EQ(::chmod((dir / "f").c_str(), 0644), 0);
+
+    ASSERT_FALSE(zumFile::WriteFileAtomic(dir / "f", std::string("new\0x", 5), 0600));
+
+    EXPECT_EQ(zumFile::MustReadFile(dir / "f"), std::string("new\0x", 5));
+    EXPECT_EQ(ModeOf(dir / "f"), 0600u);
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"f"});
+}
+
+TEST(AtomicWrite, AFailedWriteKeepsTheOldFileAndSaysWhatFailed) {
+    TempDir dir;
+    zumFile::MustWriteFile(dir / "f", "old");
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+
+    // A folder where the file should go: the rename fails after the write.
+    zumErr::Err intoFolder = zumFile::WriteFileAtomic(dir / "sub", "new", 0600);
+    ASSERT_TRUE(intoFolder);
+    EXPECT_TRUE(intoFolder->Text().starts_with("rename " + dir / "sub.tmp-")) << intoFolder->Text();
+    EXPECT_EQ(intoFolder->SysErrno(), EISDIR);
+
+    zumErr::Err noFolder = zumFile::WriteFileAtomic(dir / "missing/f", "new", 0600);
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(noFolder->SysErrno(), ENOENT);
+
+    EXPECT_EQ(zumFile::MustReadFile(dir / "f"), "old");
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"f", "sub"}));
+}
+
+TEST(AtomicWrite, RemovesTemporariesOfKilledWritersOnlyOnceTheyAreStale) {
+    TempDir dir;
+    const std::string stale = dir / "f.tmp-AAAAAA";
+    const std::string recent = dir / "f.tmp-BBBBBB";
+    const std::string otherFile = dir / "g.tmp-CCCCCC";
+    for (const std::string& path : {stale, recent, otherFile})
+        zumFile::MustWriteFile(path, "left over");
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time(stale, longAgo);
+    std::filesystem::last_write_time(otherFile, longAgo);
+
+    ASSERT_FALSE(zumFile::WriteFileAtomic(dir / "f", "x", 0600));
+
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::vector<std::string>{"f", "f.tmp-BBBBBB", "g.tmp-CCCCCC"}));
+}
 
 TEST(UniqueFd, ClosesOnceWhereverTheDescriptorMoves) {
     auto [a, b] = Pipe();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "testServer.h"
 #include "zumNet/zumNet.h"
@@ -195,6 +196,31 @@ TEST(Pv4Tcp, DialTimeoutIsAnIoTimeout) {
     EXPECT_EQ(out.err, " gurwmuyduf [zumRpcGoClientPv4.sendRequestTcp] c.req.Diale dial tcp " +
                            addr + ": i/o timeout addr:[" + addr + "]");
     EXPECT_TRUE(zumNet::IsErrorMsgNetwork(out.err));
+}
+
+TEST(Pv4Tcp, ClosingTheContextGivesUpADialToASilentHost) {
+    int listener = BoundSocket(AF_INET, SOCK_STREAM, "127.0.0.1");
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::string addr = AddrOf("127.0.0.1", PortOf(listener));
+    std::vector<std::shared_ptr<NetConn>> fillers;
+    for (int i = 0; i < 8; ++i) {
+        DialResult r = Dial("tcp", addr, Clock::now() + 200ms);
+        if (r.err) break;
+        fillers.push_back(r.conn);
+    }
+    ClientContext ctx;
+    std::thread closer([&] {
+        std::this_thread::sleep_for(200ms);
+        ctx.Close();
+    });
+    const auto start = Clock::now();
+    Outcome out = CallOnce(TcpClient(addr, 10s), "Api", "", &ctx);
+    const auto took = Clock::now() - start;
+    closer.join();
+    ::close(listener);
+    EXPECT_LT(took, 5s) << "the dial waited for its deadline";
+    EXPECT_EQ(out.err, " use of closed network connection fj6dq4ffhu");
 }
 
 TEST(Pv4Tcp, SilentServerEndsInAReadTimeoutAtTheDeadline) {

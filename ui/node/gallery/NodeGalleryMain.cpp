@@ -84,6 +84,7 @@ class Gallery {
 
     void save(const QString& name) {
         settle(450);
+        auditAccessibleTree("velmora-gallery-nodes", window_, name);
         const QString path = folder_.filePath(name + QStringLiteral(".png"));
         if (!window_->grab().save(path)) {
             std::fprintf(stderr, "velmora-gallery-nodes: cannot write %s\n", qPrintable(path));
@@ -243,5 +244,5 @@ int main(int argc, char** argv) {
     waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
     std::printf("velmora-gallery-nodes: %d pictures in %s\n", gallery.written(),
                 qPrintable(folder));
-    return gallery.failed() ? 1 : 0;
+    return gallery.failed() ? 1 : galleryExitStatus();
 }

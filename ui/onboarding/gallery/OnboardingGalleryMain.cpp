@@ -50,6 +50,7 @@ class Gallery {
 
     void save(const QString& name, int settleMs = 450) {
         settle(settleMs);
+        auditAccessibleTree("velmora-gallery-onboarding", window_, name);
         write(window_->grab(), name);
         if (QWidget* screen = homeContainer()->shownView())
             write(screen->grab(), name + QStringLiteral("-full"));
@@ -58,6 +59,7 @@ class Gallery {
     // widget grab cannot see.
     void saveFromScreen(const QString& name, int settleMs) {
         settle(settleMs);
+        auditAccessibleTree("velmora-gallery-onboarding", window_, name);
         write(window_->screen()->grabWindow(window_->winId()), name);
     }
     int written() const { return written_; }
@@ -169,5 +171,5 @@ int main(int argc, char** argv) {
 
     std::printf("velmora-gallery-onboarding: %d pictures in %s\n", gallery.written(),
                 qPrintable(folder));
-    return 0;
+    return galleryExitStatus();
 }

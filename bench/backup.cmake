@@ -1,0 +1,3 @@
+velmora_bench(bench_backup
+  SOURCES bench_backup.cpp benchFigures.cpp
+  DEPS velmoraCore OpenSSL::Crypto)

@@ -1,0 +1,1 @@
+velmora_fuzz(fuzz_backupReader SOURCES fuzz_backupReader.cpp DEPS velmoraCore)
