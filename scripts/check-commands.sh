@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 commands=(
   # building
-  cmake ctest cpack ninja git pkg-config c++ clang clang++ ccache
+  cmake ctest cpack ninja git pkg-config c++ clang clang++ clang-format ccache
   # the whole suite under a virtual display
   xvfb-run Xvfb xauth
   # the Debian package step

@@ -43,11 +43,21 @@ std::string FormatStamp(Clock::time_point t) {
 
 namespace detail {
 
-void AppendValue(std::string& out, std::string_view v) { out.append(v); }
-void AppendValue(std::string& out, const zumErr::Error& e) { out.append(e.what()); }
-void AppendValue(std::string& out, bool v) { out.append(v ? "true" : "false"); }
-void AppendValue(std::string& out, long long v) { out.append(std::to_string(v)); }
-void AppendValue(std::string& out, unsigned long long v) { out.append(std::to_string(v)); }
+void AppendValue(std::string& out, std::string_view v) {
+    out.append(v);
+}
+void AppendValue(std::string& out, const zumErr::Error& e) {
+    out.append(e.what());
+}
+void AppendValue(std::string& out, bool v) {
+    out.append(v ? "true" : "false");
+}
+void AppendValue(std::string& out, long long v) {
+    out.append(std::to_string(v));
+}
+void AppendValue(std::string& out, unsigned long long v) {
+    out.append(std::to_string(v));
+}
 void AppendValue(std::string& out, double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);

@@ -25,8 +25,10 @@ void AppendValue(std::string& out, bool v);
 void AppendValue(std::string& out, long long v);
 void AppendValue(std::string& out, unsigned long long v);
 void AppendValue(std::string& out, double v);
+// Integers other than bool, which has an overload of its own.
 template <typename T>
-    requires std::integral<T> && (!std::same_as<T, bool>)
+concept NonBoolIntegral = std::integral<T> && !std::same_as<T, bool>;
+template <NonBoolIntegral T>
 void AppendValue(std::string& out, T v) {
     if constexpr (std::is_signed_v<T>) {
         AppendValue(out, static_cast<long long>(v));

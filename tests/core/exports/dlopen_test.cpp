@@ -54,6 +54,7 @@ const std::set<std::string> kTable = {
 };
 
 // Operations added beside the table, one line each.
+// clang-format off
 const std::set<std::string> kAdditions = {
     "GetNodeStoreVersion",
     "SshInstallBegin",
@@ -71,6 +72,7 @@ const std::set<std::string> kAdditions = {
     "GetHealthCheckMinutes",
     "SetHealthCheckMinutes",
 };
+// clang-format on
 
 std::set<std::string> TableAndAdditions() {
     std::set<std::string> all = kTable;

@@ -119,7 +119,8 @@ TEST_F(StoreTest, FailedDeletesAndSettingWritesAlertAndEndTheProcess) {
              " sql: REPLACE INTO `zum_6b315573657244656661756c74` (k, v) VALUES (?, ?)"},
     };
     for (const auto& [operation, errText] : failing) {
-        auto child = RunInChild([&] {
+        // Named in the capture: clang 14 cannot capture a structured binding.
+        auto child = RunInChild([&, &operation = operation] {
             store::InitServerDb();
             WriteLockHolder lock(dbPath);
             if (!lock.ok()) std::_Exit(3);

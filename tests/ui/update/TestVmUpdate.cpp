@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "UpdateTestWorld.h"
-#include "bundleArchive.h"
 #include "bridge/VelmoraBridge.h"
+#include "bundleArchive.h"
 #include "kit/VmButtons.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmNotifications.h"

@@ -48,8 +48,9 @@ class TestVmUpdateReleaseNotes : public QObject {
         QVERIFY(view);
         QCOMPARE(view->parentWidget(), vc->webViewArea());
         QCOMPARE(view->geometry(), QRect(0, 0, 440, 127));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.getElementById('n') ? "
-                                                 "document.getElementById('n').textContent : ''")
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view,
+                                           "document.getElementById('n') ? "
+                                           "document.getElementById('n').textContent : ''")
                                       .toString(),
                                   QString("Faster key reset."), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.body.style.backgroundColor").toString(),
@@ -62,8 +63,9 @@ class TestVmUpdateReleaseNotes : public QObject {
         info.ReleaseNote = "<p id=\"n\">Second.</p>";
         manager.windowVc()->setDownloadLink(info);
         QCOMPARE(vc->webView(), view);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.getElementById('n') ? "
-                                                 "document.getElementById('n').textContent : ''")
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view,
+                                           "document.getElementById('n') ? "
+                                           "document.getElementById('n').textContent : ''")
                                       .toString(),
                                   QString("Second."), 20000);
     }

@@ -166,7 +166,8 @@ TEST(ZumBundleSign, SigningRefusesLinksAndOtherKeyTypes) {
     ASSERT_EQ(PEM_write_bio_PrivateKey(bio.get(), ec.get(), nullptr, nullptr, 0, nullptr, nullptr),
               1);
     char* data = nullptr;
-    const std::string ecPem(data, size_t(BIO_get_mem_data(bio.get(), &data)));
+    const long size = BIO_get_mem_data(bio.get(), &data);  // sets data: call it first
+    const std::string ecPem(data, size_t(size));
     try {
         zumBundleSign::MustSign("x", ecPem);
         ADD_FAILURE() << "an EC key signed";

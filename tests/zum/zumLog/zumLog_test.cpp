@@ -9,7 +9,7 @@
 namespace {
 
 class LogCapture {
-public:
+  public:
     LogCapture() {
         zumLog::SetSinkForTest([this](std::string_view line) {
             std::lock_guard lock(mu_);
@@ -25,7 +25,7 @@ public:
         return lines_;
     }
 
-private:
+  private:
     std::mutex mu_;
     std::vector<std::string> lines_;
 };
@@ -47,8 +47,7 @@ TEST(Log, WritesUtc8StampThenValuesJoinedBySpaces) {
 }
 
 TEST(Log, StampCrossesMidnightIntoTheNextUtc8Day) {
-    EXPECT_EQ(zumLog::FormatStamp(Utc(2020, 12, 31, 16, 0, 0, 999999)),
-              "20210101000000.999999+08");
+    EXPECT_EQ(zumLog::FormatStamp(Utc(2020, 12, 31, 16, 0, 0, 999999)), "20210101000000.999999+08");
     EXPECT_EQ(zumLog::FormatStamp(Utc(2020, 3, 14, 10, 5, 0, 0)).size(), 24u);
 }
 
@@ -57,10 +56,12 @@ TEST(Log, LinesFromManyThreadsNeverInterleave) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i) zumLog::Log("thread", t, std::string(100, 'a' + t));
+            for (int i = 0; i < 200; ++i)
+                zumLog::Log("thread", t, std::string(100, 'a' + t));
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 1600u);
     for (const auto& line : lines) {
