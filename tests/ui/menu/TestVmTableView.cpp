@@ -158,6 +158,8 @@ class TestVmTableView : public QObject {
         Column column(2000);
         column.source.marked = 1500;  // far below the shown part
         QVERIFY(QTest::qWaitForWindowExposed(&column.area));
+        column.area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&column.area));
         column.table->setFocus();
         QTRY_VERIFY(column.table->hasFocus());
         QCOMPARE(column.table->keyboardRow(), 1500);
