@@ -154,11 +154,20 @@ int RunChild(int argc, char** argv) {
     const qint64 warm = measure.BuildMicroseconds(&menu);
     QTest::qWait(300);
     const long rss = ResidentKilobytes();
+    // What reading the list alone costs of the fill: the menu reads it once as it is built.
+    QElapsedTimer listClock;
+    listClock.start();
+    const qint64 listCpuFrom = ThreadCpuMicroseconds();
+    const size_t listed = vmBridge::GetNodeList().size();
+    const qint64 listUs = listClock.nsecsElapsed() / 1000;
+    std::fprintf(stderr, "menuGrowth child: GetNodeList of %zu nodes, %.1f ms, CPU %.1f ms\n",
+                 listed, listUs / 1e3, (ThreadCpuMicroseconds() - listCpuFrom) / 1e3);
     const ScrollFrames frames = LongestScrollFrame(menu);
     const int rows = menu->tableView()->numberOfRows();
-    std::printf("%lld %lld %ld %lld %lld %d %d\n", static_cast<long long>(cold),
+    std::printf("%lld %lld %ld %lld %lld %d %d %lld\n", static_cast<long long>(cold),
                 static_cast<long long>(warm), rss, static_cast<long long>(frames.LongestUs),
-                static_cast<long long>(frames.LongestCpuUs), frames.Frames, rows);
+                static_cast<long long>(frames.LongestCpuUs), frames.Frames, rows,
+                static_cast<long long>(listed == static_cast<size_t>(rows) ? listUs : -1));
     delete menu;
     return cold < 0 || warm < 0 ? 1 : 0;
 }
@@ -166,6 +175,7 @@ int RunChild(int argc, char** argv) {
 struct ChildFigures {
     double ColdMs = -1, FillMs = -1, RssMb = -1, LongestFrameMs = -1, LongestFrameCpuMs = -1;
     double Frames = 0;
+    double NodeListMs = -1;
 };
 
 const char* selfPath = nullptr;
@@ -202,15 +212,22 @@ ChildFigures MeasureInChild(int count) {
         child.waitForFinished(5000);
         return {};
     }
-    long long cold = -1, warm = -1, longest = -1, longestCpu = -1;
+    long long cold = -1, warm = -1, longest = -1, longestCpu = -1, listUs = -1;
     long rss = -1;
     int frames = 0, rows = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld %ld %lld %lld %d %d",
-                    &cold, &warm, &rss, &longest, &longestCpu, &frames, &rows) != 7 ||
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld %ld %lld %lld %d %d %lld",
+                    &cold, &warm, &rss, &longest, &longestCpu, &frames, &rows, &listUs) != 8 ||
         rows != count)
         return {};
-    return {cold / 1e3,    warm / 1e3,       rss / 1024.0,
-            longest / 1e3, longestCpu / 1e3, static_cast<double>(frames)};
+    ChildFigures figures;
+    figures.ColdMs = cold / 1e3;
+    figures.FillMs = warm / 1e3;
+    figures.RssMb = rss / 1024.0;
+    figures.LongestFrameMs = longest / 1e3;
+    figures.LongestFrameCpuMs = longestCpu / 1e3;
+    figures.Frames = frames;
+    figures.NodeListMs = listUs / 1e3;
+    return figures;
 }
 
 // Every iteration's figures by size, for the absolute bounds printed at the end.
@@ -227,6 +244,7 @@ void BM_MenuFill(benchmark::State& state) {
         state.counters["longestFrame_ms"] = figures.LongestFrameMs;
         state.counters["longestFrameCpu_ms"] = figures.LongestFrameCpuMs;
         state.counters["frames"] = figures.Frames;
+        state.counters["nodeList_ms"] = figures.NodeListMs;
         seen[count].push_back(figures);
     }
 }
