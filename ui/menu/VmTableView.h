@@ -1,10 +1,10 @@
 // A one-column list of row views of fixed heights, drawn without header, background or
 // selection highlight. From the keyboard, Up and Down select the row above or below (as a click
 // on it would), Enter and Space the focused row; no other key changes anything in the list.
-// Only the rows in and near the part the enclosing scroll view shows have a view (at least the
-// first kMinimumBuiltRows), so that a list of thousands of nodes builds and scrolls as quickly
-// as a short one; the list keeps its full height, and views are handed from rows that scroll
-// away to rows that come into view.
+// Only the rows in and near the part the enclosing scroll view shows, and the keyboard's row,
+// have a view (a list of up to kMinimumBuiltRows rows has one for every row), so that a list of
+// thousands of nodes builds and scrolls as quickly as a short one; the list keeps its full
+// height, and views are handed from rows that scroll away to rows that come into view.
 #pragma once
 
 #include <QList>
