@@ -2,13 +2,14 @@
 // plus renaming one node, through the exported table at 100, 1,000 and 10,000
 // stored nodes, each reported per stored node. A step that grows no faster
 // than the list keeps its cost per node flat (or falling, as its fixed part
-// spreads over more nodes); a quadratic one multiplies it by 100 from the
-// first size to the last. The store is filled through this program's own copy
+// spreads over more nodes); a quadratic one multiplies it by ten from one
+// size to the next. The store is filled through this program's own copy
 // of the core and grows between the sizes; the library opens the same file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,18 +131,23 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_AddAndRename/" + n).c_str(), BM_AddAndRename, size);
     }
     std::vector<benchFigures::Figure> figures;
+    // Each size against the one before it, per node.
     for (const char* op : {"BM_GetNodeList", "BM_AddAndRename"}) {
-        for (int size : {1000, 10000}) {
+        for (size_t i = 1; i < std::size(kSizes); ++i) {
+            int size = kSizes[i];
+            int before = kSizes[i - 1];
             benchFigures::Figure f;
-            f.Name = std::string(op + 3) + " per node at " + std::to_string(size) + " against 100";
+            f.Name = std::string(op + 3) + " per node at " + std::to_string(size) + " against " +
+                     std::to_string(before);
             f.Measured = std::string(op) + "/" + std::to_string(size);
-            f.Baseline = std::string(op) + "/100";
+            f.Baseline = std::string(op) + "/" + std::to_string(before);
             f.Kind = Bound::TimeAtMost;
-            // Per node: an n log n step doubles from 100 to 10,000, a quadratic one is 100 ×.
+            // Per node and ten times the nodes: an n log n step grows by about
+            // half, a quadratic one ten times.
             f.Limit = 1.5;
             f.Timer = Clock::Cpu;
             f.MeasuredItems = size;
-            f.BaselineItems = 100;
+            f.BaselineItems = before;
             figures.push_back(f);
         }
     }
