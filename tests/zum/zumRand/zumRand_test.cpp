@@ -37,8 +37,10 @@ TEST(PublicRand, FillsAskedSizesFromThePoolAndBeyondIt) {
         std::string b(n, '\0');
         zumRand::MustFillPublicRandBytes(a);
         zumRand::MustFillPublicRandBytes(b);
-        if (n >= 16) EXPECT_NE(a, b) << n;
-        if (n >= 16) EXPECT_NE(a, std::string(n, '\0')) << n;
+        if (n >= 16) {
+            EXPECT_NE(a, b) << n;
+            EXPECT_NE(a, std::string(n, '\0')) << n;
+        }
     }
     zumRand::MustFillPublicRandBytes({});
 }
