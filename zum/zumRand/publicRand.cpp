@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -33,6 +34,7 @@ struct Pool {
 };
 
 void MustDrbgFill(void* out, size_t n) {
+    if (n > INT_MAX) throw zumErr::Error("[MustFillPublicRandBytes] n too large");
     if (RAND_bytes(static_cast<unsigned char*>(out), int(n)) != 1) {
         throw zumErr::Error("[MustFillPublicRandBytes] random source failed");
     }
