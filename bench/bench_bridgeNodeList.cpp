@@ -93,5 +93,5 @@ int main(int argc, char** argv) {
     return benchFigures::RunWithFigures(
         argc, argv,
         {{"GetNodeList of 1,000 nodes through the table", "BM_GetNodeListThroughTable",
-          "BM_SdbGetNodeList", benchFigures::Bound::TimeAtMost, 1.3, benchFigures::Clock::Cpu}});
+          "BM_SdbGetNodeList", benchFigures::Bound::TimeAtMost, 1.15, benchFigures::Clock::Cpu}});
 }

@@ -132,5 +132,5 @@ int main(int argc, char** argv) {
     return benchFigures::RunWithFigures(
         argc, argv,
         {{"SdbGetNodeList of 1,000 nodes", "BM_SdbGetNodeList", "BM_EngineQuery",
-          benchFigures::Bound::TimeAtMost, 2.0, benchFigures::Clock::Cpu}});
+          benchFigures::Bound::TimeAtMost, 1.5, benchFigures::Clock::Cpu}});
 }
