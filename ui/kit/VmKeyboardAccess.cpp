@@ -376,7 +376,13 @@ void vm_makeKeyboardControl(QWidget* control, const QString& name, QAccessible::
 }
 
 void vm_setAccessible(QWidget* widget, const QString& name, QAccessible::Role role) {
-    if (role != QAccessible::NoRole) widget->setProperty(kRoleProperty, static_cast<int>(role));
+    if (role != QAccessible::NoRole && widget->property(kRoleProperty).toInt() != role) {
+        widget->setProperty(kRoleProperty, static_cast<int>(role));
+        // Qt keeps the interface made at an earlier name change (a button names itself as it
+        // is made); dropped, the next query makes one with this role.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
     widget->setAccessibleName(name);
 }
 
