@@ -86,6 +86,7 @@ VmPlayerView::VmPlayerView(QWidget* parent)
     setObjectName(QStringLiteral("VmPlayerView"));
     playButton_->setObjectName(QStringLiteral("playButton"));
     positionSlider_->setObjectName(QStringLiteral("positionSlider"));
+    timeLabel_->setObjectName(QStringLiteral("timeLabel"));
     vm_setBackgroundColor(this, Qt::black);
     vm_setBackgroundColor(controls_, colorWithHexColorString("222026"));
     // The keyboard seeks with the arrows, Page Up/Down, Home and End; a click does not focus it.
@@ -227,6 +228,12 @@ PopView* showStepVideoPanel() {
     auto* popup = new PopView(player);
     popup->setObjectName(QStringLiteral("videoPanel"));
     popup->installEventFilter(player);
+    // Screen readers hear the video's title as the panel appears, not its running time: a
+    // panel without shown texts is announced by its name. Nothing is drawn in between.
+    popup->setAccessibleName(QStringLiteral("How to use SSH on Linux?"));
+    QWidget* time = player->findChild<QLabel*>(QStringLiteral("timeLabel"));
+    time->hide();
     popup->showPopViewOn(host);
+    time->show();
     return popup;
 }

@@ -149,6 +149,8 @@ class TestKeyboardOnly : public QObject {
             tabTo([&](QWidget* focused) { return focused == outcome->toggle()->coverButton(); }));
         QCOMPARE(QApplication::focusWidget()->accessibleName(),
                  QStringLiteral("Permission: Public"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->role(),
+                 QAccessible::ComboBox);
         press(Qt::Key_Space);
         QTRY_VERIFY(world_.topPanel<VmFlipPopView>());
         QVERIFY(tabToNamed(QStringLiteral("Private")));
@@ -279,6 +281,8 @@ class TestKeyboardOnly : public QObject {
         VmVideoPlayback* player = view->player();
         QSlider* slider = view->positionSlider();
 
+        // Screen readers hear the video's title, not its running time, as the panel appears.
+        QCOMPARE(panel->accessibleName(), QStringLiteral("How to use SSH on Linux?"));
         // The panel opens with the keyboard on the play button; both controls are named.
         QCOMPARE(QApplication::focusWidget(), view->playButton());
         QCOMPARE(tabOrder(panel), (QStringList{view->playButton()->accessibleName(),
