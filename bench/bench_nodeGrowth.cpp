@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VelmoraBridge.h"
+#include "benchDataHome.h"
 #include "benchFigures.h"
 #include "store/store.h"
 
@@ -38,24 +39,16 @@ store::NodeModel Node(int i) {
 
 // One store for the whole run, grown to each size before its benchmarks run.
 struct GrowingStore {
-    std::filesystem::path dataHome;
+    BenchDataHome dataHome;
     std::string error;
     int stored = 0;
 
     GrowingStore() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
+        if (dataHome.Path().empty()) {
             error = "no temporary folder";
             return;
         }
-        dataHome = tmpl;
-        ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
         vmBridge::CreatDb();
-    }
-    ~GrowingStore() {
-        std::error_code ignored;
-        if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
     }
 
     // One write for all the new nodes: a commit per node would take minutes.
