@@ -1,32 +1,22 @@
-// A temporary data folder for the node store (XDG_DATA_HOME points at it) while a benchmark
-// runs; removed with its contents at the end.
+// The node store's data folder (XDG_DATA_HOME) while a benchmark runs: a temporary folder,
+// removed with its contents at the end.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
-#include <string>
-#include <system_error>
+
+#include "support/TempDir.h"
 
 class BenchDataHome {
   public:
     BenchDataHome() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return;
-        path_ = tmpl;
-        ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
+        if (!folder_.path().empty()) ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
     }
-    ~BenchDataHome() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    BenchDataHome(const BenchDataHome&) = delete;
-    BenchDataHome& operator=(const BenchDataHome&) = delete;
 
     // Empty when no folder could be made.
-    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path Path() const { return folder_.path(); }
 
   private:
-    std::filesystem::path path_;
+    TempDir folder_;
 };
