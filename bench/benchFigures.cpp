@@ -99,7 +99,9 @@ int RunWithFigures(int argc, char** argv, const std::vector<Figure>& figures) {
     for (const Figure& f : figures) {
         std::optional<double> measured = reporter.MedianNs(f.Measured, f.Timer);
         std::optional<double> baseline = reporter.MedianNs(f.Baseline, f.Timer);
-        if (measured && baseline) out << FigureLine(f, *measured, *baseline) << "\n";
+        if (measured && baseline) {
+            out << FigureLine(f, *measured / f.MeasuredItems, *baseline / f.BaselineItems) << "\n";
+        }
     }
     return 0;
 }

@@ -25,6 +25,10 @@ struct Figure {
     Bound Kind = Bound::TimeAtMost;
     double Limit = 1.0;
     Clock Timer = Clock::Real;
+    // How many items each side's time covers: other than 1, the figure
+    // compares the cost per item (the growth figures: per stored node).
+    double MeasuredItems = 1;
+    double BaselineItems = 1;
 };
 
 // Runs the benchmarks selected on the command line, then prints one line per

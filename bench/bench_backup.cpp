@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backup/backup.h"
+#include "benchDataHome.h"
 #include "benchFigures.h"
 #include "nodeOps/nodeOps.h"
 #include "store/serverDb.h"
@@ -54,31 +55,23 @@ std::vector<zumSqlite3::KeyValuePair> Records() {
 // A node database of its own in a temporary data folder, with the 1,000 nodes
 // and a backup of them.
 struct World {
-    std::filesystem::path dataHome;
+    BenchDataHome dataHome;
     std::string backupPath;
     std::string error;
 
     World() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
+        if (dataHome.Path().empty()) {
             error = "no temporary folder";
             return;
         }
-        dataHome = tmpl;
-        backupPath = (dataHome / "nodes.vmbackup").string();
-        ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
+        backupPath = (dataHome.Path() / "nodes.vmbackup").string();
         store::ResetServerDbForTest();
         store::InitServerDb();
         Fill();
         backup::ExportResult done = backup::ExportNodes(backupPath, kPassphrase, kCheapest);
         if (!done.Msg.empty()) error = done.Msg;
     }
-    ~World() {
-        store::ResetServerDbForTest();
-        std::error_code ignored;
-        if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
-    }
+    ~World() { store::ResetServerDbForTest(); }
     static void Empty() { store::ServerDb()->MustDeleteK1(store::k1ServerRecord); }
     static void Fill() { store::ServerDb()->MustMulitSet(store::k1ServerRecord, Records()); }
 };
@@ -91,7 +84,7 @@ World& GetWorld() {
 void BM_ExportBaseline(benchmark::State& state) {
     World& w = GetWorld();
     if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
-    const std::string path = (w.dataHome / "plain").string();
+    const std::string path = (w.dataHome.Path() / "plain").string();
     for (auto _ : state) {
         std::string bytes;
         for (const store::NodeModel& n : nodeOps::GetNodeList())
@@ -103,7 +96,7 @@ void BM_ExportBaseline(benchmark::State& state) {
 void BM_ExportNodes(benchmark::State& state) {
     World& w = GetWorld();
     if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
-    const std::string path = (w.dataHome / "export.vmbackup").string();
+    const std::string path = (w.dataHome.Path() / "export.vmbackup").string();
     for (auto _ : state) {
         backup::ExportResult done = backup::ExportNodes(path, kPassphrase, kCheapest);
         if (done.Exported != kNodes) state.SkipWithError(done.Msg.c_str());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "VelmoraBridge.h"
+#include "benchDataHome.h"
 #include "benchFigures.h"
 #include "store/serverDb.h"
 #include "store/store.h"
@@ -34,18 +35,14 @@ store::NodeModel Node(int i) {
 }
 
 struct Store {
-    std::filesystem::path dataHome;
+    BenchDataHome dataHome;
     std::string error;
 
     Store() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
+        if (dataHome.Path().empty()) {
             error = "no temporary folder";
             return;
         }
-        dataHome = tmpl;
-        ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
         for (int i = 0; i < kNodes; ++i) {
             if (std::string err = store::SdbSetServer(Node(i)); !err.empty()) {
                 error = err;
@@ -54,10 +51,6 @@ struct Store {
         }
         vmBridge::CreatDb();
         if (vmBridge::GetNodeList().size() != kNodes) error = "the table sees another store";
-    }
-    ~Store() {
-        std::error_code ignored;
-        if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
     }
 };
 
@@ -93,5 +86,5 @@ int main(int argc, char** argv) {
     return benchFigures::RunWithFigures(
         argc, argv,
         {{"GetNodeList of 1,000 nodes through the table", "BM_GetNodeListThroughTable",
-          "BM_SdbGetNodeList", benchFigures::Bound::TimeAtMost, 1.3, benchFigures::Clock::Cpu}});
+          "BM_SdbGetNodeList", benchFigures::Bound::TimeAtMost, 1.15, benchFigures::Clock::Cpu}});
 }

@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"V3 block encryption, 64 KiB", "BM_EncryptV3", "BM_OpenSslAes256Ctr",
-             Bound::ThroughputAtLeast, 0.85, Clock::Cpu},
+             Bound::ThroughputAtLeast, 0.95, Clock::Cpu},
             {"V3 stream encryption, 64 KiB", "BM_SymmetryConnWrite", "BM_OpenSslAes256Ctr",
-             Bound::ThroughputAtLeast, 0.85, Clock::Cpu},
+             Bound::ThroughputAtLeast, 0.95, Clock::Cpu},
         });
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchDataHome.h"
 #include "benchFigures.h"
 #include "health/health.h"
 #include "nodeOps/nodeOps.h"
@@ -29,18 +30,16 @@ constexpr int kSilent = 20;
 // A node database in a temporary data folder and one simulator per node on a
 // loopback address of its own, every tenth one silent.
 struct World {
+    BenchDataHome dataHome;
     std::vector<std::unique_ptr<watchdogSim::WatchdogSimulator>> sims;
     std::string silentKey;
     std::string error;
 
     World() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
+        if (dataHome.Path().empty()) {
             error = "no temporary folder";
             return;
         }
-        ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
         ::setenv("VELMORA_TEST_CALL_TIMEOUT_MS", "1000", 0);
         store::ResetServerDbForTest();
         for (int i = 0; i < kNodes; ++i) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchDataHome.h"
 #include "benchFigures.h"
 #include "store/serverDb.h"
 #include "store/store.h"
@@ -45,19 +46,15 @@ store::NodeModel Node(int i) {
 
 // A node database of its own in a temporary data folder, filled once.
 struct Store {
-    std::filesystem::path dataHome;
+    BenchDataHome dataHome;
     std::string dbPath;
     std::string error;
 
     Store() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
+        if (dataHome.Path().empty()) {
             error = "no temporary folder";
             return;
         }
-        dataHome = tmpl;
-        ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
         store::ResetServerDbForTest();
         for (int i = 0; i < kNodes; ++i) {
             if (std::string err = store::SdbSetServer(Node(i)); !err.empty()) {
@@ -67,11 +64,7 @@ struct Store {
         }
         dbPath = store::MustGetServerDbPath();
     }
-    ~Store() {
-        store::ResetServerDbForTest();
-        std::error_code ignored;
-        if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
-    }
+    ~Store() { store::ResetServerDbForTest(); }
 };
 
 Store& GetStore() {
@@ -132,5 +125,5 @@ int main(int argc, char** argv) {
     return benchFigures::RunWithFigures(
         argc, argv,
         {{"SdbGetNodeList of 1,000 nodes", "BM_SdbGetNodeList", "BM_EngineQuery",
-          benchFigures::Bound::TimeAtMost, 2.0, benchFigures::Clock::Cpu}});
+          benchFigures::Bound::TimeAtMost, 1.5, benchFigures::Clock::Cpu}});
 }

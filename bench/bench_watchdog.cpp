@@ -211,6 +211,6 @@ int main(int argc, char** argv) {
     return benchFigures::RunWithFigures(
         argc, argv,
         {{"watchdog call over loopback", "BM_WatchdogCall/real_time",
-          "BM_PlainTcpRoundTrip/real_time", benchFigures::Bound::TimeAtMost, 1.5,
+          "BM_PlainTcpRoundTrip/real_time", benchFigures::Bound::TimeAtMost, 1.2,
           benchFigures::Clock::Real}});
 }

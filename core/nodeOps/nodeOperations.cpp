@@ -1,7 +1,5 @@
 #include "nodeOps/nodeOps.h"
 
-#include <algorithm>
-
 #include "store/store.h"
 #include "watchdog/watchdog.h"
 #include "zumFile/zumFile.h"
@@ -20,22 +18,41 @@ rsp::AddServerErrorInfo Toast(std::string content, bool networkError = false) {
     return {"Toast", std::move(content), networkError};
 }
 
-bool NameInUse(const std::vector<NodeModel>& nodes, const std::string& name) {
-    return std::any_of(nodes.begin(), nodes.end(),
-                       [&](const NodeModel& n) { return n.NodeName == name; });
+// The checks below scan the stored list instead of building it: one node is
+// decoded over for every row, so a check costs no allocation per stored node.
+// A failed scan counts as an empty list (the store has shown its alert).
+
+bool NameInUse(const std::string& name) {
+    bool inUse = false;
+    bool scanned = store::SdbScanNodeList([&](const NodeModel& n) { inUse |= n.NodeName == name; });
+    return scanned && inUse;
 }
 
 // The stored node the new one would repeat: the same connection key wins over
 // the same name; an empty name never matches, stored names are never empty.
 std::optional<rsp::AddServerErrorInfo> FindDuplicate(const NodeModel& node) {
-    const std::vector<NodeModel> nodes = store::SdbGetNodeList();
-    const bool sameKey = std::any_of(nodes.begin(), nodes.end(),
-                                     [&](const NodeModel& n) { return n.NodeKey == node.NodeKey; });
+    bool sameKey = false;
+    bool sameName = false;
+    bool scanned = store::SdbScanNodeList([&](const NodeModel& n) {
+        sameKey |= n.NodeKey == node.NodeKey;
+        sameName |= !node.NodeName.empty() && n.NodeName == node.NodeName;
+    });
+    if (!scanned) return std::nullopt;
     if (sameKey) return Toast(std::string(kServerExisted));
-    if (!node.NodeName.empty() && NameInUse(nodes, node.NodeName)) {
-        return rsp::AddServerErrorInfo{"Alert", std::string(kNameExisted), false};
-    }
+    if (sameName) return rsp::AddServerErrorInfo{"Alert", std::string(kNameExisted), false};
     return std::nullopt;
+}
+
+// Copies of the stored nodes that pass keep, in list order.
+template <class Keep>
+std::vector<NodeModel> StoredNodesWhere(Keep keep) {
+    std::vector<NodeModel> found;
+    if (!store::SdbScanNodeList([&](const NodeModel& n) {
+            if (keep(n)) found.push_back(n);
+        })) {
+        found.clear();
+    }
+    return found;
 }
 
 }  // namespace
@@ -73,7 +90,7 @@ std::string RenameNode(std::string_view serverKey, const std::string& newName) {
     store::SdbNodeResp got = store::SdbGetNodeByKey(serverKey);
     if (!got.Err.empty()) return got.Err;
     // The node's own current name counts too.
-    if (NameInUse(store::SdbGetNodeList(), newName)) return std::string(kNameExisted);
+    if (NameInUse(newName)) return std::string(kNameExisted);
     got.Node.NodeName = newName;
     return store::SdbSetServer(std::move(got.Node));
 }
@@ -83,8 +100,8 @@ std::string SelectNode(std::string_view serverKey) {
     store::SdbNodeResp got = store::SdbGetNodeByKey(serverKey);
     if (!got.Err.empty()) return got.Err;
     // Write errors here are not reported: the selection is a view preference.
-    for (NodeModel& n : store::SdbGetNodeList()) {
-        if (!n.IsSelected || n.ManagerKey == serverKey) continue;
+    for (NodeModel& n : StoredNodesWhere(
+             [&](const NodeModel& n) { return n.IsSelected && n.ManagerKey != serverKey; })) {
         n.IsSelected = false;
         store::SdbSetServer(std::move(n));
     }
@@ -96,11 +113,10 @@ std::string SelectNode(std::string_view serverKey) {
 std::optional<NodeModel> GetSelectedNode() {
     // Under the lock so that a selection half-way through is never seen.
     auto lock = store::LockNodeRecords();
-    std::vector<NodeModel> nodes = store::SdbGetNodeList();
-    auto selected =
-        std::find_if(nodes.begin(), nodes.end(), [](const NodeModel& n) { return n.IsSelected; });
-    if (selected == nodes.end()) return std::nullopt;
-    return std::move(*selected);
+    std::vector<NodeModel> selected =
+        StoredNodesWhere([](const NodeModel& n) { return n.IsSelected; });
+    if (selected.empty()) return std::nullopt;
+    return std::move(selected.front());
 }
 
 std::vector<NodeModel> GetNodeList() {

@@ -87,6 +87,11 @@ void InitServerDb() {
             zumSqlite3::NewDbRequest req;
             req.FilePath = path;
             req.UsingWALFull = true;
+            // Every listing reads the whole node table: in the engine's 2 MiB
+            // it stops fitting at about 4,000 nodes, and each listing then
+            // reads every page from the file again (twice the cost per node
+            // at 10,000). 32 MiB hold some 50,000 nodes.
+            req.CacheSizeKiB = 32 * 1024;
             serverDb.store(zumSqlite3::MustNewDb(req).release(), std::memory_order_release);
         });
     }

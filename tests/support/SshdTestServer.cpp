@@ -298,7 +298,10 @@ std::string SshdTestServer::Log() const {
     return ReadAll(folder_ + "/sshd.log");
 }
 
-std::string SshdTestServer::SimulatorInstaller(const std::string& simulatorProgram) {
+std::string SshdTestServer::SimulatorInstaller(const std::string& simulatorProgram) const {
+    const std::string name = std::filesystem::path(simulatorProgram).filename().string();
+    std::filesystem::copy_file(simulatorProgram, folder_ + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
     std::string addresses;
     for (const std::string& address : RandomLoopbackAddresses())
         addresses += address + " ";
@@ -307,9 +310,9 @@ std::string SshdTestServer::SimulatorInstaller(const std::string& simulatorProgr
            addresses +
            "; do\n"
            // nohup: the terminal's hang-up when the session ends must not end it.
-           "  nohup '" +
-           simulatorProgram +
-           "' --address $address > $SERVER/sim.out 2> $SERVER/sim.err < /dev/null &\n"
+           "  nohup \"$SERVER/" +
+           name +
+           "\" --address $address > $SERVER/sim.out 2> $SERVER/sim.err < /dev/null &\n"
            "  pid=$!\n"
            "  for i in $(seq 50); do\n"
            "    [ -s $SERVER/sim.out ] && break\n"

@@ -62,8 +62,10 @@ class SshdTestServer {
     // An installer that starts the watchdog simulator on one of `addresses`
     // (each a free loopback address, tried in turn) and prints its server key
     // after some lines of progress; the simulator's pid goes to $SERVER/sim.pid
-    // and the tests end it with StopSimulator.
-    static std::string SimulatorInstaller(const std::string& simulatorProgram);
+    // and the tests end it with StopSimulator. The program is copied into the
+    // test's folder first: the session's /tmp is not the machine's, and a build
+    // tree may live there.
+    std::string SimulatorInstaller(const std::string& simulatorProgram) const;
     void StopSimulator();
 
   private:

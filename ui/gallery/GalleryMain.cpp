@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 #include "GalleryFixtures.h"
 #include "bridge/VelmoraBridge.h"
@@ -21,6 +22,7 @@
 #include "popups/VmLicensesView.h"
 #include "popups/VmMessagePanels.h"
 #include "popups/VmNoticePopView.h"
+#include "popups/VmPassphrasePopupView.h"
 #include "popups/VmPopupShow.h"
 #include "popups/VmRenamePopupView.h"
 #include "popups/VmShareView.h"
@@ -111,6 +113,17 @@ int main(int argc, char** argv) {
     popup = showSharePopup(kFixtureKey);
     gallery.save(window, "popup-share");
     closeAll(popup);
+
+    // The backup passphrase panels, shown as the menu's export and import show them.
+    for (const auto& [purpose, name] :
+         {std::pair{VmPassphrasePopupView::Purpose::Export, "popup-passphrase-export"},
+          std::pair{VmPassphrasePopupView::Purpose::Import, "popup-passphrase-import"}}) {
+        auto* passphrase = new VmPassphrasePopupView(purpose);
+        passphrase->setAutoRemoveEnable(false);
+        passphrase->showPopViewOn(mainContentView());
+        gallery.save(window, name);
+        closeAll(passphrase);
+    }
 
     popup = showNetworkErrorPopup();
     gallery.save(window, "popup-network-error");

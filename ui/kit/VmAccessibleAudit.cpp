@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QWidget>
 
+#include "kit/VmKeyboardAccess.h"
+
 namespace {
 
 QString describe(QAccessibleInterface* node) {
@@ -17,6 +19,22 @@ QString describe(QAccessibleInterface* node) {
         .arg(node->text(QAccessible::Name));
 }
 
+// A web engine's view reports a generic role; what it shows is the web document inside it.
+bool hostsWebDocument(QAccessibleInterface* node) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child && child->role() == QAccessible::WebDocument) return true;
+    }
+    return false;
+}
+
+bool lacksNameOrRole(QAccessibleInterface* node) {
+    const QAccessible::Role role = node->role();
+    if (node->text(QAccessible::Name).trimmed().isEmpty() || role == QAccessible::NoRole)
+        return true;
+    return role == QAccessible::Client && !hostsWebDocument(node);
+}
+
 void walk(QAccessibleInterface* node, QStringList& problems, int depth) {
     // Widget trees are shallow; the bound only guards against a cycle in a broken tree.
     if (!node || !node->isValid() || depth > 64) return;
@@ -24,10 +42,7 @@ void walk(QAccessibleInterface* node, QStringList& problems, int depth) {
     if (state.invisible) return;
     auto* widget = qobject_cast<QWidget*>(node->object());
     const bool control = widget && state.focusable && !widget->isWindow();
-    const QAccessible::Role role = node->role();
-    if (control && (node->text(QAccessible::Name).trimmed().isEmpty() ||
-                    role == QAccessible::NoRole || role == QAccessible::Client))
-        problems.append(describe(node));
+    if (control && lacksNameOrRole(node)) problems.append(describe(node));
     for (int i = 0; i < node->childCount(); ++i)
         walk(node->child(i), problems, depth + 1);
 }
@@ -37,5 +52,13 @@ void walk(QAccessibleInterface* node, QStringList& problems, int depth) {
 QStringList vm_unnamedFocusableControls(QWidget* root) {
     QStringList problems;
     walk(QAccessible::queryAccessibleInterface(root), problems, 0);
+    // Some interfaces (a web view's) do not report the focus their widget takes; what Tab
+    // reaches is checked as well.
+    for (QWidget* stop : vm_keyboardStops(root)) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stop);
+        if (!node || !lacksNameOrRole(node)) continue;
+        const QString problem = describe(node);
+        if (!problems.contains(problem)) problems.append(problem);
+    }
     return problems;
 }

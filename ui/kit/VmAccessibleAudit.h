@@ -6,6 +6,7 @@
 
 class QWidget;
 
-// One line per shown, focusable control under the root whose accessible name is empty or whose
-// role is none or the generic "client" of a plain widget; empty when every control is named.
+// One line per shown, focusable control (or Tab stop) under the root whose accessible name is
+// empty or whose role is none or the generic "client" of a plain widget (a web view holding its
+// web document aside); empty when every control is named.
 QStringList vm_unnamedFocusableControls(QWidget* root);

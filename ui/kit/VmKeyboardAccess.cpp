@@ -22,6 +22,7 @@ constexpr const char* kRoleProperty = "vmAccessibleRole";
 constexpr const char* kModalProperty = "vmModalScope";
 constexpr const char* kControlProperty = "vmKeyboardControl";
 constexpr const char* kSelectedProperty = "vmAccessibleSelected";
+constexpr const char* kCheckedProperty = "vmAccessibleChecked";
 // Space between a control's edge and its ring, and the ring's width.
 constexpr int kRingGap = 2;
 constexpr int kRingWidth = 2;
@@ -56,6 +57,11 @@ class VmAccessibleControl : public QAccessibleWidget {
         if (selected.isValid()) {
             state.selectable = true;
             state.selected = selected.toBool();
+        }
+        const QVariant checked = widget()->property(kCheckedProperty);
+        if (checked.isValid()) {
+            state.checkable = true;
+            state.checked = checked.toBool();
         }
         return state;
     }
@@ -181,6 +187,27 @@ class VmFocusRingView : public QWidget {
 
   private:
     QRect ring_;  // in this view's coordinates; may reach past its clipped edges
+};
+
+// Gives each widget the web engine puts in a web view the view's name, once it is made.
+class VmWebViewNamer : public QObject {
+  public:
+    VmWebViewNamer(QWidget* view, const QString& name) : QObject(view), name_(name) {
+        view->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Polished: fully made, unlike at ChildAdded.
+        if (watched == parent() && event->type() == QEvent::ChildPolished) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType()) static_cast<QWidget*>(child)->setAccessibleName(name_);
+        }
+        return false;
+    }
+
+  private:
+    QString name_;
 };
 
 class VmKeyboardAccess : public QObject {
@@ -349,7 +376,13 @@ void vm_makeKeyboardControl(QWidget* control, const QString& name, QAccessible::
 }
 
 void vm_setAccessible(QWidget* widget, const QString& name, QAccessible::Role role) {
-    if (role != QAccessible::NoRole) widget->setProperty(kRoleProperty, static_cast<int>(role));
+    if (role != QAccessible::NoRole && widget->property(kRoleProperty).toInt() != role) {
+        widget->setProperty(kRoleProperty, static_cast<int>(role));
+        // Qt keeps the interface made at an earlier name change (a button names itself as it
+        // is made); dropped, the next query makes one with this role.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
     widget->setAccessibleName(name);
 }
 
@@ -360,6 +393,23 @@ void vm_setAccessibleSelected(QWidget* row, bool selected) {
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent event(row, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void vm_setWebViewName(QWidget* view, const QString& name) {
+    view->setAccessibleName(name);
+    for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setAccessibleName(name);
+    new VmWebViewNamer(view, name);
+}
+
+void vm_setAccessibleChecked(QWidget* control, bool checked) {
+    const QVariant was = control->property(kCheckedProperty);
+    if (was.isValid() && was.toBool() == checked) return;
+    control->setProperty(kCheckedProperty, checked);
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(control, changed);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -42,6 +42,11 @@ void vm_setAccessible(QWidget* widget, const QString& name,
 // A list row tells screen readers whether it is the selected one.
 void vm_setAccessibleSelected(QWidget* row, bool selected);
 bool vm_isAccessibleSelected(const QWidget* row);
+// Names a web view for screen readers, with the widget the web engine makes inside it (once a
+// page loads) to take the keyboard; the page itself is read through the engine's own tree.
+void vm_setWebViewName(QWidget* view, const QString& name);
+// A control drawn as a check box tells screen readers whether it is checked.
+void vm_setAccessibleChecked(QWidget* control, bool checked);
 // The focused part of a VmKeyboardFocusParts control changed: the ring follows it.
 void vm_keyboardFocusPartChanged();
 // Marks a widget as modal: while it is shown and marked, Tab stays inside it and keys meant for

@@ -389,3 +389,7 @@ bool VmMenuView::shouldSelectRow(VmTableView*, int row) {
     // The list itself never holds a selection: each node's own flag marks it.
     return false;
 }
+
+bool VmMenuView::isRowMarked(VmTableView*, int row) {
+    return row >= 0 && row < static_cast<int>(nodeData_.size()) && nodeData_[row].IsSelected;
+}

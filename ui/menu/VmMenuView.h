@@ -102,6 +102,7 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     int heightOfRow(VmTableView* table, int row) override;
     QWidget* viewForRow(VmTableView* table, int row) override;
     bool shouldSelectRow(VmTableView* table, int row) override;
+    bool isRowMarked(VmTableView* table, int row) override;
 
     void buildHeader();
     void buildLinks();

@@ -87,7 +87,8 @@ void VmNodeCell::addUnderline() {
 }
 
 void VmNodeCell::remove() {
-    setModel(model_);
+    // Every row hears of every scroll; only an underlined one has anything to drop.
+    if (nodeLabel_->isUnderlined()) setModel(model_);
 }
 
 VmAttributedString VmNodeCell::getDefaultAttributeWithString(const QString& text) {

@@ -1,8 +1,11 @@
 #include "menu/VmTableView.h"
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -18,19 +21,20 @@ VmTableView::VmTableView(QWidget* parent) : QWidget(parent) {
 }
 
 int VmTableView::markedRow() const {
-    for (qsizetype row = 0; row < rows_.size(); ++row) {
-        if (vm_isAccessibleSelected(rows_[row])) return static_cast<int>(row);
+    const int count = numberOfRows();
+    for (int row = 0; source_ && row < count; ++row) {
+        if (source_->isRowMarked(const_cast<VmTableView*>(this), row)) return row;
     }
-    return rows_.isEmpty() ? -1 : 0;
+    return count > 0 ? 0 : -1;
 }
 
 QRect VmTableView::keyboardFocusRect() const {
-    const QWidget* row = viewAtRow(keyboardRow_);
-    return row ? row->geometry() : QRect();
+    return rectOfRow(keyboardRow_);
 }
 
 void VmTableView::enterKeyboardFocus(bool) {
     keyboardRow_ = markedRow();
+    buildRows();
     vm_keyboardFocusPartChanged();
 }
 
@@ -40,8 +44,10 @@ void VmTableView::activateKeyboardFocus() {
 }
 
 void VmTableView::selectFromKeyboard(int row) {
-    if (row < 0 || row >= rows_.size() || !source_) return;
+    if (row < 0 || row >= numberOfRows() || !source_) return;
     keyboardRow_ = row;
+    // The row a screen reader is told about has a view even when it is scrolled out of sight.
+    buildRows();
     if (source_->shouldSelectRow(this, row)) selectedRow_ = row;
     if (QWidget* view = viewAtRow(keyboardRow_)) {
         QAccessibleEvent event(view, QAccessible::Focus);
@@ -64,45 +70,141 @@ QWidget* VmTableView::makeViewWithIdentifier(const QString& identifier) {
 }
 
 void VmTableView::reloadData() {
-    for (QWidget* row : rows_)
-        row->hide();
-    reusable_.append(rows_);
-    rows_.clear();
-    const int count = source_ ? source_->numberOfRowsInTableView(this) : 0;
-    for (int row = 0; row < count; ++row) {
-        QWidget* view = source_->viewForRow(this, row);
-        if (!view) continue;
-        reusable_.removeAll(view);
-        view->setParent(this);
-        rows_.append(view);
+    // Hidden and shown again as the rows come back, so that the row under the mouse is
+    // entered again as it was before the reload.
+    for (const auto& [row, view] : built_) {
+        view->hide();
+        reusable_.append(view);
     }
-    layoutRows();
-    for (QWidget* view : rows_)
-        view->show();
+    built_.clear();
+    const int count = source_ ? source_->numberOfRowsInTableView(this) : 0;
+    tops_.assign(static_cast<size_t>(count) + 1, 0);
+    for (int row = 0; row < count; ++row)
+        tops_[row + 1] = tops_[row] + source_->heightOfRow(this, row);
     // The keyboard stays on the selected node, which may now be at another row.
     // The window's own focus: the list keeps it while another window is active.
-    if (window()->focusWidget() == this) {
+    const bool focused = window()->focusWidget() == this;
+    if (focused) {
         keyboardRow_ = markedRow();
-        vm_keyboardFocusPartChanged();
-    } else if (keyboardRow_ >= rows_.size()) {
+    } else if (keyboardRow_ >= count) {
         keyboardRow_ = -1;
     }
+    buildRows();
+    if (focused) vm_keyboardFocusPartChanged();
+}
+
+void VmTableView::watchScrollArea() {
+    QAbstractScrollArea* found = nullptr;
+    for (QWidget* up = parentWidget(); up && !found; up = up->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(up);
+        if (area && area->viewport()->isAncestorOf(this)) found = area;
+    }
+    if (found == area_) return;
+    if (area_) {
+        disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
+        area_->viewport()->removeEventFilter(this);
+    }
+    area_ = found;
+    if (!area_) return;
+    // Connected after the scroll view's own handling, which has moved the content by then.
+    connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildRows(); });
+    area_->viewport()->installEventFilter(this);
+}
+
+std::pair<int, int> VmTableView::rowsToBuild() const {
+    const int count = numberOfRows();
+    if (count <= kMinimumBuiltRows) return {0, count};
+    // Outside a scroll view the whole list shows.
+    int top = 0;
+    int bottom = tops_.back();
+    if (area_) {
+        top = mapFrom(area_->viewport(), QPoint(0, 0)).y();
+        bottom = top + area_->viewport()->height();
+    }
+    const auto rowAt = [this, count](int y) {
+        const auto after = std::upper_bound(tops_.begin(), tops_.end(), y);
+        return std::clamp(static_cast<int>(after - tops_.begin()) - 1, 0, count - 1);
+    };
+    int first = std::max(0, rowAt(top) - kSpareRows);
+    int last = std::min(count, rowAt(bottom) + 1 + kSpareRows);
+    if (last - first < kMinimumBuiltRows) {
+        last = std::min(count, first + kMinimumBuiltRows);
+        first = std::max(0, last - kMinimumBuiltRows);
+    }
+    return {first, last};
+}
+
+void VmTableView::buildRows() {
+    // Between a change of the source's rows and the reload that follows it, nothing is built.
+    if (!source_ || source_->numberOfRowsInTableView(this) != numberOfRows()) return;
+    watchScrollArea();
+    const auto [first, last] = rowsToBuild();
+    const auto wanted = [&](int row) {
+        return (row >= first && row < last) || row == keyboardRow_;
+    };
+    for (auto it = built_.begin(); it != built_.end();) {
+        if (wanted(it->first)) {
+            ++it;
+            continue;
+        }
+        reusable_.append(it->second);
+        it = built_.erase(it);
+    }
+    std::vector<int> added;
+    const auto build = [&](int row) {
+        if (row < 0 || row >= numberOfRows() || built_.count(row)) return;
+        QWidget* view = source_->viewForRow(this, row);
+        if (!view) return;
+        reusable_.removeAll(view);
+        if (view->parentWidget() != this) view->setParent(this);
+        placeRow(row, view);
+        if (view->isHidden()) view->show();
+        built_[row] = view;
+        added.push_back(row);
+    };
+    for (int row = first; row < last; ++row)
+        build(row);
+    build(keyboardRow_);
+    std::sort(added.begin(), added.end());
+    for (QWidget* view : reusable_) {
+        if (!view->isHidden()) view->hide();
+    }
+    // Screen readers list the rows in the order of the list's children: a view given to a new
+    // row takes its place among the others.
+    QWidget* below = nullptr;
+    for (auto it = built_.rbegin(); it != built_.rend(); ++it) {
+        if (std::binary_search(added.begin(), added.end(), it->first)) {
+            below ? it->second->stackUnder(below) : it->second->raise();
+        }
+        below = it->second;
+    }
+}
+
+void VmTableView::placeRow(int row, QWidget* view) {
+    view->setGeometry(rectOfRow(row));
 }
 
 void VmTableView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     keyboardRow_ = markedRow();
+    buildRows();
 }
 
 QWidget* VmTableView::viewAtRow(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_[row] : nullptr;
+    const auto found = built_.find(row);
+    return found == built_.end() ? nullptr : found->second;
+}
+
+QRect VmTableView::rectOfRow(int row) const {
+    if (row < 0 || row >= numberOfRows()) return {};
+    return QRect(0, tops_[row], width(), tops_[row + 1] - tops_[row]);
 }
 
 int VmTableView::rowAtPoint(QPoint point) const {
-    for (qsizetype row = 0; row < rows_.size(); ++row) {
-        if (rows_[row]->geometry().contains(point)) return static_cast<int>(row);
-    }
-    return -1;
+    if (point.x() < 0 || point.x() >= width() || point.y() < 0 || point.y() >= tops_.back())
+        return -1;
+    const auto after = std::upper_bound(tops_.begin(), tops_.end(), point.y());
+    return static_cast<int>(after - tops_.begin()) - 1;
 }
 
 void VmTableView::mousePressEvent(QMouseEvent* event) {
@@ -116,9 +218,10 @@ void VmTableView::mousePressEvent(QMouseEvent* event) {
 void VmTableView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (event->modifiers() & ~Qt::KeypadModifier) return;
-    const int from = keyboardRow_ >= 0 && keyboardRow_ < rows_.size() ? keyboardRow_ : markedRow();
+    const int from =
+        keyboardRow_ >= 0 && keyboardRow_ < numberOfRows() ? keyboardRow_ : markedRow();
     if (event->key() == Qt::Key_Up && from > 0) selectFromKeyboard(from - 1);
-    if (event->key() == Qt::Key_Down && from >= 0 && from + 1 < rows_.size())
+    if (event->key() == Qt::Key_Down && from >= 0 && from + 1 < numberOfRows())
         selectFromKeyboard(from + 1);
 }
 
@@ -128,14 +231,17 @@ void VmTableView::keyReleaseEvent(QKeyEvent* event) {
 
 void VmTableView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutRows();
+    for (const auto& [row, view] : built_)
+        placeRow(row, view);
+    buildRows();
 }
 
-void VmTableView::layoutRows() {
-    int top = 0;
-    for (qsizetype row = 0; row < rows_.size(); ++row) {
-        const int height = source_ ? source_->heightOfRow(this, static_cast<int>(row)) : 0;
-        rows_[row]->setGeometry(0, top, width(), height);
-        top += height;
-    }
+void VmTableView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    buildRows();
+}
+
+bool VmTableView::eventFilter(QObject* watched, QEvent* event) {
+    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize) buildRows();
+    return QWidget::eventFilter(watched, event);
 }

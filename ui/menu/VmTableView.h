@@ -1,13 +1,21 @@
 // A one-column list of row views of fixed heights, drawn without header, background or
 // selection highlight. From the keyboard, Up and Down select the row above or below (as a click
 // on it would), Enter and Space the focused row; no other key changes anything in the list.
+// Only the rows in and near the part the enclosing scroll view shows, and the keyboard's row,
+// have a view (a list of up to kMinimumBuiltRows rows has one for every row), so that a list of
+// thousands of nodes builds and scrolls as quickly as a short one; the list keeps its full
+// height, and views are handed from rows that scroll away to rows that come into view.
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <map>
+#include <vector>
 
 #include "kit/VmKeyboardAccess.h"
 
+class QAbstractScrollArea;
 class VmTableView;
 
 // What fills the list and what a click on a row does.
@@ -20,11 +28,18 @@ class VmTableViewSource {
     virtual QWidget* viewForRow(VmTableView* table, int row) = 0;
     // Asked on a click; the list only marks a row that the source agrees to.
     virtual bool shouldSelectRow(VmTableView* table, int row) = 0;
+    // Whether the row is the marked one (where the keyboard starts), whether or not it has a view.
+    virtual bool isRowMarked(VmTableView* table, int row) = 0;
 };
 
 class VmTableView : public QWidget, public VmKeyboardFocusParts {
     Q_OBJECT
   public:
+    // Lists this long have a view for every row, wherever they are scrolled to.
+    static constexpr int kMinimumBuiltRows = 100;
+    // Rows built above and below the shown part, so that a small scroll finds them ready.
+    static constexpr int kSpareRows = 30;
+
     explicit VmTableView(QWidget* parent = nullptr);
 
     // The source is not owned; it must outlive the list or be unset first.
@@ -36,8 +51,11 @@ class VmTableView : public QWidget, public VmKeyboardFocusParts {
     // Marks the view as made for reuse under the identifier.
     static void setIdentifier(QWidget* view, const QString& identifier);
 
-    int numberOfRows() const { return static_cast<int>(rows_.size()); }
+    int numberOfRows() const { return static_cast<int>(tops_.size()) - 1; }
+    // The row's view while it has one (in or near the shown part, or the keyboard's row).
     QWidget* viewAtRow(int row) const;
+    // Where the row lies in the list, whether or not it has a view; empty for no row.
+    QRect rectOfRow(int row) const;
     // The row under a point of the list, -1 when none.
     int rowAtPoint(QPoint point) const;
     // The row the source last agreed to select, -1 when none.
@@ -56,16 +74,26 @@ class VmTableView : public QWidget, public VmKeyboardFocusParts {
     void focusInEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void layoutRows();
-    // The row whose view says it is the selected one, else the first; -1 without rows.
+    // The marked row, else the first; -1 without rows.
     int markedRow() const;
     void selectFromKeyboard(int row);
+    // Follows the scroll view the list lies in, if any (it may change with the parents).
+    void watchScrollArea();
+    // The rows that should have a view: [first, last).
+    std::pair<int, int> rowsToBuild() const;
+    // Gives a view to each row that should have one and lets go of the others' views.
+    void buildRows();
+    void placeRow(int row, QWidget* view);
 
     VmTableViewSource* source_ = nullptr;
-    QList<QWidget*> rows_;      // children, in row order
-    QList<QWidget*> reusable_;  // children, hidden until handed out again
+    std::vector<int> tops_{0};            // the top of each row, then the list's height
+    std::map<int, QWidget*> built_;       // row -> its view (children), in row order
+    QList<QWidget*> reusable_;            // children without a row; hidden once a build is done
+    QPointer<QAbstractScrollArea> area_;  // the enclosing scroll view, watched while set
     int selectedRow_ = -1;
     int keyboardRow_ = -1;
 };

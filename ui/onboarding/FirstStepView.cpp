@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
@@ -80,6 +81,9 @@ VmStepVideoTile::VmStepVideoTile(QWidget* parent)
     coverBtn_->setCursor(Qt::PointingHandCursor);
     coverBtn_->setAccessibleName(QStringLiteral("Play the video: How to use SSH on Linux?"));
     connect(coverBtn_, &QAbstractButton::clicked, this, [] { showStepVideoPanel(); });
+}
+
+void VmStepVideoTile::loadStill() {
     loadStepVideoStill(this, 1.0, [this](QImage image) {
         still_ = std::move(image);
         update();
@@ -93,6 +97,12 @@ void VmStepVideoTile::paintEvent(QPaintEvent*) {
     if (!still_.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), still_);
+    }
+    // The media framework's first load takes hundreds of milliseconds: the step is shown
+    // first and its still filled in when ready.
+    if (!stillAsked_) {
+        stillAsked_ = true;
+        QTimer::singleShot(0, this, &VmStepVideoTile::loadStill);
     }
 }
 

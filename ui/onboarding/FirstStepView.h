@@ -36,7 +36,10 @@ class VmStepVideoTile : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void loadStill();
+
     QImage still_;
+    bool stillAsked_ = false;
     VmImageView* playPicture_;   // child
     QAbstractButton* coverBtn_;  // child, over everything
 };

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmFont.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmLabels.h"
 #include "kit/VmRoundedBgView.h"
 #include "kit/VmShared.h"
@@ -146,6 +148,20 @@ VmSshInstallPopupView::VmSshInstallPopupView()
     cancelBtn_->setObjectName(QStringLiteral("cancelBtn"));
     installBtn_->setObjectName(QStringLiteral("installBtn"));
 
+    // Screen readers name each field by its row, as the eye reads it.
+    hostField_->setAccessibleName(QStringLiteral("Host or IP"));
+    portField_->setAccessibleName(QStringLiteral("Port"));
+    userField_->setAccessibleName(QStringLiteral("User"));
+    methodToggle_->setAccessibleTitle(QStringLiteral("Log in with"));
+    passwordField_->setAccessibleName(kPassword);
+    keyFileField_->setAccessibleName(kKeyFile);
+    passphraseField_->setAccessibleName(QStringLiteral("Passphrase"));
+    vm_setAccessible(logView_, QStringLiteral("Installer output"));
+    // Enter in any field is "Install", as a click on it.
+    for (VmTextField* field :
+         {hostField_, portField_, userField_, passwordField_, keyFileField_, passphraseField_})
+        connect(field, &QLineEdit::returnPressed, this, [this] { installClick(); });
+
     connect(methodToggle_, &VmToggleBtnView::selectionChanged, this, [this] { methodChanged(); });
     connect(chooseKeyBtn_, &QAbstractButton::clicked, this, [this] { chooseKeyFile(); });
     connect(cancelBtn_, &QAbstractButton::clicked, this, [this] { cancelClick(); });
@@ -165,6 +181,16 @@ void VmSshInstallPopupView::showEvent(QShowEvent* event) {
     if (hostField_->text().isEmpty()) hostField_->setFocus();
 }
 
+void VmSshInstallPopupView::keyPressEvent(QKeyEvent* event) {
+    // Escape is the Cancel button: it stops a running install before it closes the panel.
+    if (event->key() == Qt::Key_Escape && closesOnEscape()) {
+        event->accept();
+        if (cancelBtn_->isEnabled()) cancelClick();
+        return;
+    }
+    PopView::keyPressEvent(event);
+}
+
 void VmSshInstallPopupView::methodChanged() {
     const bool password = methodToggle_->selectedString() == kPassword;
     passwordField_->setVisible(password);
@@ -180,16 +206,38 @@ void VmSshInstallPopupView::chooseKeyFile() {
     if (!chosen.isEmpty()) keyFileField_->setText(chosen);
 }
 
+bool VmSshInstallPopupView::hasKeyboard() const {
+    QWidget* focused = window()->focusWidget();
+    return focused == this || isAncestorOf(focused);
+}
+
+void VmSshInstallPopupView::keepKeyboard(bool hadIt) {
+    // A control that turns off gives the keyboard to whatever comes next in Qt's chain, which
+    // may lie beneath the panel where keys go nowhere: Cancel takes it, else the panel.
+    QWidget* focused = window()->focusWidget();
+    if (!hadIt || (focused && focused->isEnabled() && isAncestorOf(focused))) return;
+    if (cancelBtn_->isEnabled()) {
+        cancelBtn_->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void VmSshInstallPopupView::setFieldsEnabled(bool enabled) {
+    const bool hadKeyboard = hasKeyboard();
     for (QWidget* field : std::initializer_list<QWidget*>{
              hostField_, portField_, userField_, methodToggle_, passwordField_, keyFileField_,
              chooseKeyBtn_, passphraseField_})
         field->setEnabled(enabled);
     installBtn_->setEnabled(enabled && !hostKeyChanged_);
+    keepKeyboard(hadKeyboard);
 }
 
 void VmSshInstallPopupView::showStage(const std::string& stage) {
-    stageLabel_->setText(StageText(stage));
+    const QString text = StageText(stage);
+    if (stageLabel_->text() == text) return;
+    stageLabel_->setText(text);
+    vm_announce(this, text);
 }
 
 void VmSshInstallPopupView::showMessage(const QString& text, bool warning) {
@@ -197,6 +245,7 @@ void VmSshInstallPopupView::showMessage(const QString& text, bool warning) {
     messageLabel_->setStyleSheet(warning ? QStringLiteral("color: #FF6A6A;")
                                          : QStringLiteral("color: #FFFFFF;"));
     messageLabel_->setVisible(!text.isEmpty());
+    vm_announce(this, text);
 }
 
 void VmSshInstallPopupView::installClick() {
@@ -241,7 +290,9 @@ void VmSshInstallPopupView::cancelClick() {
         return;
     }
     vmBridge::SshInstallCancel(sessionId_);
+    const bool hadKeyboard = hasKeyboard();
     cancelBtn_->setEnabled(false);  // until the install has ended
+    keepKeyboard(hadKeyboard);
 }
 
 void VmSshInstallPopupView::poll() {

@@ -54,6 +54,7 @@ class VmSshInstallPopupView : public PopView {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void methodChanged();
@@ -63,6 +64,9 @@ class VmSshInstallPopupView : public PopView {
     void showStage(const std::string& stage);
     void showMessage(const QString& text, bool warning);
     void setFieldsEnabled(bool enabled);
+    bool hasKeyboard() const;
+    // Keeps the keyboard in the panel when the control that had it was turned off.
+    void keepKeyboard(bool hadIt);
 
     VmRoundedBgView* bgView_;        // child, the panel
     VmTextField* hostField_;         // child of bgView_

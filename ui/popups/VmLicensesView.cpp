@@ -4,6 +4,7 @@
 
 #include "kit/VmColor.h"
 #include "kit/VmFont.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmLabels.h"
 #include "kit/VmRoundedBgView.h"
 #include "popups/VmPopupCore.h"
@@ -28,6 +29,7 @@ VmLicensesView::VmLicensesView()
     webView_ = createWebView(QUrl(popupCore::GetServerLicensesWebsiteUrl()), bgView_);
     if (webView_) {
         webView_->setObjectName(QStringLiteral("webView"));
+        vm_setWebViewName(webView_, licensesLabel_->text());
         webView_->setGeometry(0, webTop, bgView_->width(), bgView_->height() - webTop);
         // The view lives in the loadable module: its signal is reached by name.
         connect(webView_, SIGNAL(loadFinished(bool)), this, SLOT(webViewLoadFinished(bool)));

@@ -1,6 +1,7 @@
 #include "update/VmUpdateViewController.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "kit/VmButtons.h"
@@ -8,6 +9,7 @@
 #include "kit/VmDefaultButton.h"
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmLabels.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmShared.h"
@@ -78,6 +80,7 @@ void VmUpdateViewController::buildView() {
     cancelBtn_ =
         new VmDefaultButton(QStringLiteral("Cancel"), VmDefaultButton::kGreyOutline, view_);
     nextBtn_ = new VmDefaultButton(kInstallTitle, VmDefaultButton::kYellow, view_);
+    vm_setAccessible(checkBtn_, checkTitleLabel_->text(), QAccessible::CheckBox);
     addClickBlock(cancelBtn_, [this](QAbstractButton*) { cancelClick(); });
     addClickBlock(nextBtn_, [this](QAbstractButton*) { updateActions(); });
 
@@ -151,6 +154,7 @@ void VmUpdateViewController::viewWillAppear() {
         // The web engine starts only when the notes are first shown.
         webView_ = createReleaseNotesView(webViewArea_);
         if (webView_) {
+            vm_setWebViewName(webView_, QStringLiteral("Release notes"));
             webView_->setGeometry(webViewArea_->rect());
             webView_->show();
             showNotes();
@@ -163,12 +167,42 @@ void VmUpdateViewController::viewWillAppear() {
 
 bool VmUpdateViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::Show) viewWillAppear();
+    if (watched == view_ && event->type() == QEvent::ParentChange) watchWindowKeys();
+    if (watched == window_ && event->type() == QEvent::KeyPress &&
+        windowKey(static_cast<QKeyEvent*>(event)))
+        return true;
     return QObject::eventFilter(watched, event);
+}
+
+void VmUpdateViewController::watchWindowKeys() {
+    QWidget* window = view_->window();
+    if (window == view_ || window == window_) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = window;
+    window_->installEventFilter(this);
+}
+
+bool VmUpdateViewController::windowKey(QKeyEvent* event) {
+    // Keys a focused control did not take reach the window: Escape is Cancel, Enter the
+    // Install Update or Done button. A button's own Enter and Space never get here.
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (cancelBtn_->isEnabled()) cancelBtn_->click();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (nextBtn_->isEnabled()) nextBtn_->click();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void VmUpdateViewController::updateCheckPicture() {
     checkBtn_->setImageName(checkState_ ? QStringLiteral("check_select")
                                         : QStringLiteral("check_unselect"));
+    vm_setAccessibleChecked(checkBtn_, checkState_);
 }
 
 void VmUpdateViewController::setProgressVisible(bool visible) {

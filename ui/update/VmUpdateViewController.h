@@ -9,6 +9,7 @@
 #include "bridge/VelmoraBridge.h"
 #include "update/UpdateDownload.h"
 
+class QKeyEvent;
 class QLabel;
 class VmDefaultButton;
 class VmImageButton;
@@ -83,14 +84,18 @@ class VmUpdateViewController : public QObject, public UpdateDownloadDelegate {
     void showNotes();
     void updateCheckPicture();
     void setProgressVisible(bool visible);
+    // The keys of the window that shows the view (installed once the view has one).
+    void watchWindowKeys();
+    bool windowKey(QKeyEvent* event);
 
     bool checkState_ = false;
     bool alreadyCancel_ = false;
     bool downLoadSuccess_ = false;
     vmBridge::ReleseInfo downLoadLink_;
 
-    QPointer<QWidget> view_;  // owned by the window once set as its content
-    VmImageView* iconImg_;    // children of view_
+    QPointer<QWidget> view_;    // owned by the window once set as its content
+    QPointer<QWidget> window_;  // the window showing view_, whose keys are watched
+    VmImageView* iconImg_;      // children of view_
     QLabel* titleLabel_;
     QLabel* currentVersionLabel_;
     QLabel* latestVerionLabel_;

@@ -2,6 +2,8 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "checkValues.h"
 #include "keystream.h"
@@ -30,17 +32,29 @@ std::shared_ptr<const AesBlock> GetAesBlockFrom32Psk(const Psk32& key) {
 }
 
 std::string EncryptV3(const Psk32& key, std::string_view payload) {
-    std::string out = zumRand::MustCryptoRandBytes(kIvSize);
-    out.resize(payload.size() + kOverhead);
-    EVP_CIPHER_CTX* ks =
-        detail::StartThreadKeystream(key, std::string_view(out).substr(0, kIvSize));
-    // Straight from the payload into the block: no plaintext copy to encrypt in place.
-    char* body = out.data() + kIvSize;
-    detail::XorKeystreamInto(ks, payload, body);
-    const auto& check = detail::kBlockCheckValue;
-    detail::XorKeystreamInto(
-        ks, std::string_view(reinterpret_cast<const char*>(check.data()), check.size()),
-        body + payload.size());
+    std::array<char, kIvSize> iv;
+    zumRand::MustFillPublicRandBytes(iv);
+    EVP_CIPHER_CTX* ks = detail::StartThreadKeystream(key, std::string_view(iv.data(), kIvSize));
+    std::string out;
+    bool encrypted = false;
+    const size_t size = payload.size() + kOverhead;
+    // The block is written once, straight from the payload: no zero fill
+    // before it, no plaintext copy to encrypt in place. Nothing here may
+    // throw, so a failure is carried out of the callback. The size comes from
+    // here, not from the callback's argument: GCC 12's library hands it the
+    // grown capacity when a short string first leaves its inline buffer.
+    out.resize_and_overwrite(size, [&](char* p, size_t) {
+        std::memcpy(p, iv.data(), kIvSize);
+        char* body = p + kIvSize;
+        const auto& check = detail::kBlockCheckValue;
+        encrypted =
+            detail::TryXorKeystreamInto(ks, payload, body) &&
+            detail::TryXorKeystreamInto(
+                ks, std::string_view(reinterpret_cast<const char*>(check.data()), check.size()),
+                body + payload.size());
+        return size;
+    });
+    if (!encrypted) throw zumErr::Error("[zumCrypto] EVP_EncryptUpdate failed");
     return out;
 }
 

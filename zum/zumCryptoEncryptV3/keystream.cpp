@@ -119,6 +119,12 @@ void XorKeystream(EVP_CIPHER_CTX* ks, std::span<char> data) {
 }
 
 void XorKeystreamInto(EVP_CIPHER_CTX* ks, std::string_view in, char* out) {
+    if (!TryXorKeystreamInto(ks, in, out)) {
+        throw zumErr::Error("[zumCrypto] EVP_EncryptUpdate failed");
+    }
+}
+
+bool TryXorKeystreamInto(EVP_CIPHER_CTX* ks, std::string_view in, char* out) noexcept {
     auto* src = reinterpret_cast<const unsigned char*>(in.data());
     auto* dst = reinterpret_cast<unsigned char*>(out);
     size_t left = in.size();
@@ -126,13 +132,12 @@ void XorKeystreamInto(EVP_CIPHER_CTX* ks, std::string_view in, char* out) {
         int chunk = left > size_t(INT_MAX / 2) ? INT_MAX / 2 : int(left);
         int outLen = 0;
         // Counter mode allows in == out; partial overlap is never asked for.
-        if (EVP_EncryptUpdate(ks, dst, &outLen, src, chunk) != 1) {
-            throw zumErr::Error("[zumCrypto] EVP_EncryptUpdate failed");
-        }
+        if (EVP_EncryptUpdate(ks, dst, &outLen, src, chunk) != 1) return false;
         src += chunk;
         dst += chunk;
         left -= size_t(chunk);
     }
+    return true;
 }
 
 }  // namespace detail

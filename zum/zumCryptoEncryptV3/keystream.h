@@ -45,6 +45,8 @@ void XorKeystream(EVP_CIPHER_CTX* ks, std::span<char> data);
 // straight into the output spares a copy of the buffer, a seventh of the
 // cipher's own time.
 void XorKeystreamInto(EVP_CIPHER_CTX* ks, std::string_view in, char* out);
+// XorKeystreamInto for callers that must not throw: false when OpenSSL fails.
+bool TryXorKeystreamInto(EVP_CIPHER_CTX* ks, std::string_view in, char* out) noexcept;
 
 }  // namespace detail
 }  // namespace zumCryptoEncryptV3

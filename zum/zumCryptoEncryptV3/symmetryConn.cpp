@@ -85,9 +85,10 @@ class symmetryConn final : public SymmetryConn {
     IoResult writeFirst(std::string_view data) {
         hasWrite_ = true;
         zumErr::Err err = zumErr::PanicToError([&] {
-            std::string iv = zumRand::MustCryptoRandBytes(kIvSize);
-            sendKs_ = detail::StartKeystream(block_->Key(), iv);
-            scratch_.assign(iv);
+            char iv[kIvSize];
+            zumRand::MustFillPublicRandBytes(iv);
+            sendKs_ = detail::StartKeystream(block_->Key(), std::string_view(iv, kIvSize));
+            scratch_.assign(iv, kIvSize);
         });
         if (err) {
             closeFromInside();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -110,6 +111,13 @@ class SocketConn final : public NetConn {
         // A datagram must land whole in the caller's buffer.
         bool viaAhead = !udp_ && !buf.empty() && buf.size() < ahead_.size();
         std::span<char> into = viaAhead ? std::span<char>(ahead_) : buf;
+        // Right after a request the answer is rarely there yet: waiting first
+        // spares a read that would only say so. A present answer (or a close)
+        // ends the wait at once; its outcome is left to the loop below.
+        if (!udp_ && answerAwaited_.exchange(false, std::memory_order_relaxed)) {
+            pollfd pfd = {fd_.Get(), POLLIN, 0};
+            ::poll(&pfd, 1, PollTimeout(currentDeadline()));
+        }
         while (true) {
             ssize_t n = ::recv(fd_.Get(), into.data(), into.size(), 0);
             if (n > 0 && viaAhead) {
@@ -141,6 +149,8 @@ class SocketConn final : public NetConn {
             ssize_t n = ::send(fd_.Get(), data.data() + done, data.size() - done, MSG_NOSIGNAL);
             if (n >= 0) {
                 done += size_t(n);
+                if (done == data.size() && !udp_)
+                    answerAwaited_.store(true, std::memory_order_relaxed);
                 if (done == data.size() || udp_) return {done, std::nullopt};
                 continue;
             }
@@ -212,12 +222,13 @@ class SocketConn final : public NetConn {
 
     // Waits until the socket is ready for events, the deadline passes or the
     // connection is closed.
+    Deadline currentDeadline() {
+        std::lock_guard lock(mu_);
+        return deadline_;
+    }
+
     zumErr::Err wait(short events, const char* op) {
-        Deadline deadline;
-        {
-            std::lock_guard lock(mu_);
-            deadline = deadline_;
-        }
+        Deadline deadline = currentDeadline();
         while (true) {
             if (Expired(deadline)) return failure(op, "i/o timeout");
             pollfd pfd = {fd_.Get(), events, 0};
@@ -240,6 +251,8 @@ class SocketConn final : public NetConn {
     std::array<char, 1024> ahead_;
     size_t aheadPos_ = 0;
     size_t aheadEnd_ = 0;
+    // Set by a completed stream write, taken by the next read.
+    std::atomic<bool> answerAwaited_{false};
     std::mutex mu_;  // guards closed_, busy_, deadline_, the release of the socket
     bool closed_ = false;
     int busy_ = 0;
@@ -252,6 +265,14 @@ int ConnectBefore(int fd, const sockaddr* addr, socklen_t len, const Deadline& d
                   int wakeFd) {
     if (::connect(fd, addr, len) == 0) return 0;
     if (errno != EINPROGRESS && errno != EINTR) return errno;
+    // A nearby peer (loopback above all) has mostly answered the handshake by
+    // now: asking again gives the outcome in one call instead of a poll and a
+    // SO_ERROR read. With a wake pipe the poll comes first, so that a cancel
+    // still wins over a connection made meanwhile.
+    if (wakeFd < 0) {
+        if (::connect(fd, addr, len) == 0 || errno == EISCONN) return 0;
+        if (errno != EALREADY && errno != EINPROGRESS && errno != EINTR) return errno;
+    }
     while (true) {
         if (Expired(deadline)) return ETIMEDOUT;
         pollfd pfd[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};

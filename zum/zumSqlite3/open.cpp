@@ -60,6 +60,9 @@ std::vector<std::string> MustSettingPragmas(const NewDbRequest& req) {
     }
     if (req.JournalMode != "DELETE") pragmas.push_back("PRAGMA journal_mode=" + req.JournalMode);
     if (req.Synchronous != "FULL") pragmas.push_back("PRAGMA synchronous=" + req.Synchronous);
+    if (req.CacheSizeKiB > 0) {
+        pragmas.push_back("PRAGMA cache_size = -" + std::to_string(req.CacheSizeKiB));
+    }
     return pragmas;
 }
 

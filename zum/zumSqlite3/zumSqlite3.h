@@ -27,6 +27,9 @@ struct NewDbRequest {
     std::function<void()> DatabaseCorruptCallback;
     std::string EncryptPskString;  // keys the database when not empty
     bool SkipBcCheck = false;      // skips the legacy-layout migration
+    // The connection's page cache in KiB; 0 keeps the engine's 2 MiB. Pages
+    // are only held once read, so a small database costs no more.
+    int CacheSizeKiB = 0;
 };
 
 struct KeyValuePair {

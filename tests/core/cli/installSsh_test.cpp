@@ -51,7 +51,7 @@ class CliInstall : public Cli {
 };
 
 TEST_F(CliInstall, KeyLoginPrintsTheOutputAndAddsTheNode) {
-    server_->SetInstaller(SshdTestServer::SimulatorInstaller(VELMORA_WATCHDOG_SIM));
+    server_->SetInstaller(server_->SimulatorInstaller(VELMORA_WATCHDOG_SIM));
     CliRun run = Install({"--identity", server_->KeyFile(), "--trust-host-key",
                           server_->HostKeyFingerprint(), "--name", "Tokyo", "--public"});
     ASSERT_EQ(run.status, 0) << run.out << run.err << server_->Log();
@@ -68,7 +68,7 @@ TEST_F(CliInstall, KeyLoginPrintsTheOutputAndAddsTheNode) {
 }
 
 TEST_F(CliInstall, APasswordFromStandardInputAndAFirstSeenHostKeyAcceptedOnTheTerminal) {
-    server_->SetInstaller(SshdTestServer::SimulatorInstaller(VELMORA_WATCHDOG_SIM));
+    server_->SetInstaller(server_->SimulatorInstaller(VELMORA_WATCHDOG_SIM));
     CliRun run = Install({}, server_->Password() + "\ny\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err << server_->Log();
     EXPECT_TRUE(Contains(run.err, server_->HostKeyFingerprint())) << run.err;

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "childExit.h"
+
 class PtyProgram {
   public:
     PtyProgram(std::vector<std::string> argv, std::vector<std::string> env) {
@@ -68,16 +70,7 @@ class PtyProgram {
         const auto deadline = std::chrono::steady_clock::now() + within;
         while (ReadSome(deadline)) {
         }
-        while (!status_) {
-            int wstatus = 0;
-            if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-                status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-            } else if (std::chrono::steady_clock::now() >= deadline) {
-                break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
+        if (!status_) status_ = WaitForChildExit(pid_, deadline);
         return status_;
     }
 

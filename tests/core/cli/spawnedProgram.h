@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "childExit.h"
 #include "zumFile/zumFile.h"
 
 struct ProgramRun {
@@ -56,16 +57,7 @@ class SpawnedProgram {
     // The status once the program has ended, or nothing when it still runs after `within`.
     std::optional<int> WaitFor(std::chrono::milliseconds within) {
         const auto deadline = std::chrono::steady_clock::now() + within;
-        while (!status_ && pid_ > 0) {
-            int wstatus = 0;
-            if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-                status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-            } else if (std::chrono::steady_clock::now() >= deadline) {
-                break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
+        if (!status_ && pid_ > 0) status_ = WaitForChildExit(pid_, deadline);
         return status_;
     }
 

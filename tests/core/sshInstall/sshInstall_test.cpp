@@ -44,7 +44,7 @@ struct SilentListener {
 };
 
 TEST_F(SshInstallTest, KeyLoginRunsTheInstallCommandAndHandsBackTheServerKey) {
-    server_->SetInstaller(SshdTestServer::SimulatorInstaller(VELMORA_WATCHDOG_SIM));
+    server_->SetInstaller(server_->SimulatorInstaller(VELMORA_WATCHDOG_SIM));
     Ran ran = Install(KeyRequest());
     ASSERT_EQ(ran.result.Kind, Outcome::Installed) << ran.result.Message << "\n"
                                                    << ran.output << "\n"

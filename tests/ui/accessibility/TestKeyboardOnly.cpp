@@ -1,11 +1,17 @@
 // A person without a mouse: from the first launch to a stored node with key presses only
 // (against a watchdog simulator), then renaming it, the pop-ups' Escape and Enter, Ctrl+N and
-// F5, the arrow keys in the node list, and the focus ring that only keyboard use shows.
+// F5, the arrow keys in the node list, the video panel's controls, the "Install it for me" and
+// backup passphrase panels, and the focus ring that only keyboard use shows.
 #include <QAccessible>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTcpServer>
 #include <QTest>
 
 #include "OnboardingWorld.h"
+#include "kit/VmAccessibleAudit.h"
+#include "kit/VmAlertView.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmKeyboardAccess.h"
 #include "kit/VmNotifications.h"
@@ -21,7 +27,12 @@
 #include "onboarding/StepProcessView.h"
 #include "onboarding/ThirdStepView.h"
 #include "onboarding/VmPasteField.h"
+#include "onboarding/VmPlayerView.h"
+#include "onboarding/VmSshInstallPopupView.h"
+#include "onboarding/VmVideoPlayback.h"
+#include "popups/VmInputingErrorView.h"
 #include "popups/VmNoticePopView.h"
+#include "popups/VmPassphrasePopupView.h"
 #include "popups/VmRenamePopupView.h"
 #include "popups/VmShareView.h"
 #include "popups/VmToggleBtnView.h"
@@ -71,6 +82,18 @@ QWidget* shownRing(QWidget* window) {
 
 QRect inWindow(QWidget* widget) {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// The accessible names of the panel's Tab stops, in the order Tab visits them.
+QStringList tabOrder(QWidget* panel) {
+    QStringList names;
+    for (QWidget* stop : vm_keyboardStops(panel))
+        names.append(stop->accessibleName());
+    return names;
+}
+
+bool isNear(qint64 value, qint64 expected) {
+    return qAbs(value - expected) < 1000;
 }
 
 }  // namespace
@@ -126,6 +149,8 @@ class TestKeyboardOnly : public QObject {
             tabTo([&](QWidget* focused) { return focused == outcome->toggle()->coverButton(); }));
         QCOMPARE(QApplication::focusWidget()->accessibleName(),
                  QStringLiteral("Permission: Public"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->role(),
+                 QAccessible::ComboBox);
         press(Qt::Key_Space);
         QTRY_VERIFY(world_.topPanel<VmFlipPopView>());
         QVERIFY(tabToNamed(QStringLiteral("Private")));
@@ -241,6 +266,175 @@ class TestKeyboardOnly : public QObject {
         if (secondRow == 0) inListOrder.swapItemsAt(0, 1);
         QCOMPARE(names, inListOrder);
         QCOMPARE(selected, QStringList{QStringLiteral("Arrow two")});
+    }
+
+    void videoPanelPlaysPausesSeeksAndClosesFromTheKeyboard() {
+        auto* guide = new StepProcessView;
+        homeContainer()->showView(guide);
+        QAbstractButton* tile = guide->firstStepView()->videoView()->coverButton();
+        QVERIFY(tabTo([&](QWidget* focused) { return focused == tile; }));
+        press(Qt::Key_Return);
+        auto* panel = world_.topPanel<PopView>();
+        QVERIFY(panel);
+        auto* view = qobject_cast<VmPlayerView*>(panel->animatedView());
+        QVERIFY(view && view->player());
+        VmVideoPlayback* player = view->player();
+        QSlider* slider = view->positionSlider();
+
+        // Screen readers hear the video's title, not its running time, as the panel appears.
+        QCOMPARE(panel->accessibleName(), QStringLiteral("How to use SSH on Linux?"));
+        // The panel opens with the keyboard on the play button; both controls are named.
+        QCOMPARE(QApplication::focusWidget(), view->playButton());
+        QCOMPARE(tabOrder(panel), (QStringList{view->playButton()->accessibleName(),
+                                               QStringLiteral("Playback position")}));
+        QCOMPARE(vm_unnamedFocusableControls(panel), QStringList());
+        QCOMPARE(QAccessible::queryAccessibleInterface(view->playButton())->role(),
+                 QAccessible::Button);
+        QCOMPARE(QAccessible::queryAccessibleInterface(slider)->role(), QAccessible::Slider);
+        QTRY_VERIFY(shownRing(world_.window()));
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying() && player->position() > 0, 30000);
+        QCOMPARE(view->playButton()->accessibleName(), QStringLiteral("Pause"));
+
+        // Space and Enter on the button pause and play.
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!player->isPlaying());
+        QCOMPARE(view->playButton()->accessibleName(), QStringLiteral("Play"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(player->isPlaying());
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!player->isPlaying());
+
+        // The slider seeks the video; Space there plays.
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), slider);
+        QTRY_VERIFY(shownRing(world_.window()) &&
+                    shownRing(world_.window())->geometry().contains(inWindow(slider)));
+        QTRY_VERIFY(player->duration() > 0);
+        const qint64 duration = player->duration();
+        press(Qt::Key_Home);
+        QTRY_VERIFY(isNear(player->position(), 0));
+        press(Qt::Key_Right);
+        QTRY_VERIFY(isNear(player->position(), qMin<qint64>(5000, duration)));
+        press(Qt::Key_PageUp);
+        QTRY_VERIFY(isNear(player->position(), qMin<qint64>(35000, duration)));
+        press(Qt::Key_Left);
+        QTRY_VERIFY(isNear(player->position(), qMin<qint64>(35000, duration) - 5000));
+        QTRY_COMPARE(slider->value(), int(player->position()));
+        QVERIFY(!player->isPlaying());  // seeking leaves it paused
+        press(Qt::Key_Space);
+        QTRY_VERIFY(player->isPlaying());
+        QCOMPARE(QApplication::focusWidget(), slider);
+
+        // Tab stays in the panel; Escape closes it and gives the keyboard back to the tile.
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view->playButton());
+        QPointer<VmPlayerView> alive(view);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(QApplication::focusWidget(), tile);
+    }
+
+    void videoPanelOpenedByAClickPausesOnSpace() {
+        auto* guide = new StepProcessView;
+        homeContainer()->showView(guide);
+        click(guide->firstStepView()->videoView()->coverButton());
+        auto* panel = world_.topPanel<PopView>();
+        QVERIFY(panel);
+        auto* view = qobject_cast<VmPlayerView*>(panel->animatedView());
+        QVERIFY(view && view->player());
+        QTRY_VERIFY(!shownRing(world_.window()));  // the click ended keyboard use
+        QTRY_VERIFY_WITH_TIMEOUT(view->player()->isPlaying(), 30000);
+        QCOMPARE(QApplication::focusWidget(), panel);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!view->player()->isPlaying());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(view->player()->isPlaying());
+        QVERIFY(!shownRing(world_.window()));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!world_.topPanel<PopView>());
+    }
+
+    void installForMePanelNamesItsFieldsEnterInstallsEscapeCancels() {
+        // A server that takes the connection and never says a word: the install keeps running.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto* guide = new StepProcessView;
+        homeContainer()->showView(guide);
+        guide->showSecStepView();
+        QAbstractButton* opener =
+            guide->secondStepView()->findChild<QAbstractButton*>(QStringLiteral("installForMeBtn"));
+        QVERIFY(opener);
+        QVERIFY(tabTo([&](QWidget* focused) { return focused == opener; }));
+        press(Qt::Key_Return);
+        auto* panel = world_.topPanel<VmSshInstallPopupView>();
+        QVERIFY(panel);
+        QCOMPARE(QApplication::focusWidget(), panel->hostField());
+        QCOMPARE(tabOrder(panel),
+                 (QStringList{"Close", "Host or IP", "Port", "User", "Log in with: Password",
+                              "Password", "Cancel", "Install"}));
+        QCOMPARE(vm_unnamedFocusableControls(panel), QStringList());
+
+        type(QStringLiteral("127.0.0.1"));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), panel->portField());
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(QString::number(silent.serverPort()));
+        QSignalSpy announced(VmAnnouncements::shared(), &VmAnnouncements::announced);
+        press(Qt::Key_Return);
+        QVERIFY(panel->running());
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced[0][1].toString(), panel->stageLabel()->text());
+
+        // Escape while it runs is Cancel: the install stops and the panel stays.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));  // not lost with the fields
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->running(), 20000);
+        QCOMPARE(world_.topPanel<VmSshInstallPopupView>(), panel);
+        QVERIFY(panel->messageLabel()->isVisible());
+        QCOMPARE(announced.last()[1].toString(), panel->messageLabel()->text());
+
+        // Escape once it has ended closes the panel, and the keyboard goes back to the button.
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == panel);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!world_.topPanel<VmSshInstallPopupView>());
+        QCOMPARE(QApplication::focusWidget(), opener);
+    }
+
+    void passphrasePanelNamesItsFieldsEnterConfirmsEscapeCancels() {
+        auto* panel = new VmPassphrasePopupView(VmPassphrasePopupView::Purpose::Export);
+        QStringList confirmed;
+        panel->confirmBlock = [&](const QString& passphrase, VmPassphrasePopupView*) {
+            confirmed.append(passphrase);
+        };
+        QVERIFY(tabToNamed(QStringLiteral("Start to create your node")));
+        QWidget* before = QApplication::focusWidget();
+        panel->showPopViewOn(world_.content());
+        QCOMPARE(tabOrder(panel), (QStringList{"Close", "Passphrase for the backup",
+                                               "Passphrase again", "Cancel", "Confirm"}));
+        QCOMPARE(vm_unnamedFocusableControls(panel), QStringList());
+        QVERIFY(panel->passphraseView()->isAncestorOf(QApplication::focusWidget()));
+
+        // Enter in either field is Confirm, with its checks.
+        type(QStringLiteral("too short"));
+        press(Qt::Key_Return);
+        QCOMPARE(panel->passphraseView()->errorLabel()->info(),
+                 QStringLiteral("The passphrase needs at least 10 characters."));
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("long enough words"));
+        press(Qt::Key_Tab);
+        QVERIFY(panel->repeatView()->isAncestorOf(QApplication::focusWidget()));
+        type(QStringLiteral("long enough words"));
+        press(Qt::Key_Return);
+        QCOMPARE(confirmed, QStringList{QStringLiteral("long enough words")});
+
+        // Escape is Cancel: the panel goes and the keyboard is where it was.
+        QPointer<VmPassphrasePopupView> alive(panel);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!alive || alive->removeLock() == 0);
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(confirmed.size(), 1);
     }
 
     void mouseUseShowsNoRing() {

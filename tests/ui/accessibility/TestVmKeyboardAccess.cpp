@@ -80,6 +80,23 @@ class TestVmKeyboardAccess : public QObject {
                               "right bottom"}));
     }
 
+    void aRoleGivenAfterTheControlWasMadeIsTheOneReported() {
+        // A kit button names itself as it is made, which has Qt make and keep its interface.
+        auto* box = new VmImageButton(QString(), window_);
+        box->show();
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::Button);
+        vm_setAccessible(box, QStringLiteral("Remember me"), QAccessible::CheckBox);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(named->role(), QAccessible::CheckBox);
+        QCOMPARE(named->text(QAccessible::Name), QStringLiteral("Remember me"));
+        QVERIFY(!named->state().checkable);
+        vm_setAccessibleChecked(box, true);
+        QVERIFY(named->state().checkable);
+        QVERIFY(named->state().checked);
+        vm_setAccessibleChecked(box, false);
+        QVERIFY(!named->state().checked);
+    }
+
     void tabShowsTheRingAndAClickEndsIt() {
         auto* first = button("first", {20, 20, 100, 30}, window_);
         auto* second = button("second", {20, 80, 100, 30}, window_);

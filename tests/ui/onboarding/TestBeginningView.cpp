@@ -43,6 +43,8 @@ class TestBeginningView : public QObject {
         clickAt(start->startCard(), start->startCard()->rect().center());
         auto* guide = world_.screen<StepProcessView>();
         QVERIFY(guide);
+        // The click shows the step at once; the media framework loads after its first paint.
+        QVERIFY(!isVideoModuleLoaded());
         QTRY_VERIFY_WITH_TIMEOUT(!guide->firstStepView()->videoView()->still().isNull(), 30000);
         QVERIFY(isVideoModuleLoaded());
         QVERIFY(isMapped("libvelmoraVideoPlayer"));

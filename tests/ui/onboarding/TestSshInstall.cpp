@@ -44,7 +44,7 @@ class TestSshInstall : public QObject {
     }
 
     void theFullFlowFromThePanelToTheNodeScreen() {
-        server_->SetInstaller(SshdTestServer::SimulatorInstaller(VELMORA_WATCHDOG_SIM));
+        server_->SetInstaller(server_->SimulatorInstaller(VELMORA_WATCHDOG_SIM));
         VmSshInstallPopupView* panel = openPanel();
         QVERIFY(panel);
         QCOMPARE(panel->portField()->text(), QStringLiteral("22"));

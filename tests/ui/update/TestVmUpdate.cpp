@@ -1,7 +1,9 @@
 // The update window against a loopback website: when the check opens it, Cancel's skip, the
-// download, check and install with "Done", and hostile archives that must change nothing.
+// download, check and install with "Done", hostile archives that must change nothing, and the
+// window used with the keyboard and a screen reader.
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -13,8 +15,10 @@
 #include "UpdateTestWorld.h"
 #include "bridge/VelmoraBridge.h"
 #include "bundleArchive.h"
+#include "kit/VmAccessibleAudit.h"
 #include "kit/VmButtons.h"
 #include "kit/VmDefaultButton.h"
+#include "kit/VmKeyboardAccess.h"
 #include "kit/VmNotifications.h"
 #include "popups/VmMessagePanels.h"
 #include "update/UpdateHelper.h"
@@ -181,6 +185,61 @@ class TestVmUpdate : public QObject {
         QVERIFY(!windowShown(manager));
         QVERIFY(vmBridge::NeedUpdateForVersion("1.9"));
         QVERIFY(!vcOf(manager)->alreadyCancel());
+    }
+
+    void keysAndScreenReadersReachEveryControl() {
+        installKeyboardAccess();  // as the program does at start
+        World().server.StallRoute("/download/stalled.zip");
+        World().answerCheck("3.1", true, "/download/stalled.zip");
+        VmUpdateManager manager;
+        QVERIFY(check(manager));
+        QWidget* window = manager.windowVc()->window();
+        QTRY_VERIFY(windowShown(manager));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        VmUpdateViewController* vc = vcOf(manager);
+        // The notes' web view takes the keyboard once the engine has made its page.
+        QTRY_COMPARE(vm_keyboardStops(window).size(), 4);
+        QCOMPARE(vm_unnamedFocusableControls(window), QStringList());
+
+        // Tab goes through the controls in reading order.
+        QStringList order;
+        for (QWidget* stop : vm_keyboardStops(window))
+            order.append(stop->accessibleName());
+        const QString autoUpdate =
+            QStringLiteral("Automatically download and install updates in the future");
+        QCOMPARE(order, (QStringList{QStringLiteral("Release notes"), autoUpdate,
+                                     QStringLiteral("Cancel"), QStringLiteral("Install Update")}));
+        window->setFocus();
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Release notes"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), vc->checkBtn());
+
+        // The box is a check box to a screen reader; Space turns it on and off.
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(vc->checkBtn());
+        QCOMPARE(box->role(), QAccessible::CheckBox);
+        QVERIFY(box->state().checkable);
+        QVERIFY(!box->state().checked);
+        QTest::keyClick(vc->checkBtn(), Qt::Key_Space);
+        QVERIFY(vc->checkState());
+        QVERIFY(box->state().checked);
+        QVERIFY(vmBridge::ServerNeedAutoUpdate());
+        QTest::keyClick(vc->checkBtn(), Qt::Key_Space);
+        QVERIFY(!vc->checkState());
+        QVERIFY(!box->state().checked);
+
+        // Enter, away from the buttons, is Install Update; Escape is Cancel.
+        window->setFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(vc->state(), int(VmUpdateViewController::kInstalling));
+        QVERIFY(vc->nextBtn()->isBusy());
+        QTRY_VERIFY(World().server.RequestCount("/download/stalled.zip") == 1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!windowShown(manager));
+        QVERIFY(vc->alreadyCancel());
+        QCOMPARE(vc->state(), int(VmUpdateViewController::kReady));
+        QVERIFY(!vmBridge::NeedUpdateForVersion("3.1"));
     }
 
     void installDownloadsChecksInstallsAndRelaunches() {

@@ -60,6 +60,18 @@ TcpServer::Responder Reply(std::string raw) {
         [raw](Conn& stream, std::shared_ptr<Conn>, const ReceivedRequest&) { stream.Write(raw); };
 }
 
+// Connections that fill a never-accepting listener's queue (backlog 0), so that the next
+// connection's SYN is dropped and its dial waits.
+std::vector<std::shared_ptr<NetConn>> FillAcceptQueue(const std::string& addr) {
+    std::vector<std::shared_ptr<NetConn>> fillers;
+    for (int i = 0; i < 8; ++i) {
+        DialResult r = Dial("tcp", addr, Clock::now() + 200ms);
+        if (r.err) break;
+        fillers.push_back(r.conn);
+    }
+    return fillers;
+}
+
 }  // namespace
 
 TEST(Pv4Tcp, SendsApiNameBodyAndEnvelopeFlagAsTheServerReadsThem) {
@@ -185,12 +197,7 @@ TEST(Pv4Tcp, DialTimeoutIsAnIoTimeout) {
     ASSERT_GE(listener, 0);
     ASSERT_EQ(::listen(listener, 0), 0);
     std::string addr = AddrOf("127.0.0.1", PortOf(listener));
-    std::vector<std::shared_ptr<NetConn>> fillers;
-    for (int i = 0; i < 8; ++i) {
-        DialResult r = Dial("tcp", addr, Clock::now() + 200ms);
-        if (r.err) break;
-        fillers.push_back(r.conn);
-    }
+    const std::vector<std::shared_ptr<NetConn>> fillers = FillAcceptQueue(addr);
     Outcome out = CallOnce(TcpClient(addr, 300ms), "Api", "");
     ::close(listener);
     EXPECT_EQ(out.err, " gurwmuyduf [zumRpcGoClientPv4.sendRequestTcp] c.req.Diale dial tcp " +
@@ -203,12 +210,7 @@ TEST(Pv4Tcp, ClosingTheContextGivesUpADialToASilentHost) {
     ASSERT_GE(listener, 0);
     ASSERT_EQ(::listen(listener, 0), 0);
     std::string addr = AddrOf("127.0.0.1", PortOf(listener));
-    std::vector<std::shared_ptr<NetConn>> fillers;
-    for (int i = 0; i < 8; ++i) {
-        DialResult r = Dial("tcp", addr, Clock::now() + 200ms);
-        if (r.err) break;
-        fillers.push_back(r.conn);
-    }
+    const std::vector<std::shared_ptr<NetConn>> fillers = FillAcceptQueue(addr);
     ClientContext ctx;
     std::thread closer([&] {
         std::this_thread::sleep_for(200ms);

@@ -119,6 +119,24 @@ TEST(Open, SettlesModesAndRunsOnlyThePragmasThatChangeSomething) {
     }
 }
 
+TEST(Open, AskedPageCacheSizeIsSetOnTheConnection) {
+    for (int kib : {0, 32768}) {
+        TempDir dir;
+        NewDbRequest r;
+        r.FilePath = dir / "c.db";
+        r.CacheSizeKiB = kib;
+        StatementLog log;
+        auto db = zumSqlite3::MustNewDb(r);
+        std::vector<std::string> cachePragmas;
+        for (const std::string& sql : log.Take()) {
+            if (sql.starts_with("PRAGMA cache_size")) cachePragmas.push_back(sql);
+        }
+        EXPECT_EQ(cachePragmas, kib == 0 ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"PRAGMA cache_size = -32768"})
+            << kib;
+    }
+}
+
 TEST(Open, UnknownModesRaise) {
     NewDbRequest r;
     r.UsingMemory = true;

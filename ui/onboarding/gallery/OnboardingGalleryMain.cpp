@@ -26,6 +26,7 @@
 #include "onboarding/ThirdStepView.h"
 #include "onboarding/VmPasteField.h"
 #include "onboarding/VmPlayerView.h"
+#include "onboarding/VmSshInstallPopupView.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
 #include "popups/VmMessagePanels.h"
@@ -134,6 +135,21 @@ int main(int argc, char** argv) {
     gallery.save(QStringLiteral("onboarding-step2"));
     guide->secondStepView()->pasteView()->CpBtn()->click();
     gallery.save(QStringLiteral("onboarding-step2-copied"), 200);
+
+    // Step 2's "Install it for me" panel, logging in with a password and with a key file.
+    guide->secondStepView()->showSshInstall();
+    auto* install = mainContentView()->findChild<VmSshInstallPopupView*>();
+    if (!install) return 1;
+    gallery.save(QStringLiteral("onboarding-step2-install-for-me"));
+    install->methodToggle()->openList();
+    for (QAbstractButton* item : mainContentView()->findChildren<QAbstractButton*>()) {
+        if (item->text() == QStringLiteral("Key file") && item->isVisible()) {
+            item->click();
+            break;
+        }
+    }
+    gallery.save(QStringLiteral("onboarding-step2-install-for-me-key-file"));
+    closePanel(install);
 
     // Step 3: empty, with a pasted key and the error line, and busy.
     settle(3000);  // the tip fades

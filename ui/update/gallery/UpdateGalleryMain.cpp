@@ -1,5 +1,6 @@
 // Renders the update window in each of its looks to PNG files:
 //   velmora-update-gallery [output folder]   (default: the build's gallery/ folder)
+// With VELMORA_GALLERY_AUDIT_ACCESSIBLE set it also checks each look's accessible tree.
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <cstdio>
 
 #include "bridge/VelmoraBridge.h"
+#include "gallery/GalleryAudit.h"
+#include "kit/VmKeyboardAccess.h"
 #include "popups/PopView.h"
 #include "update/UpdateDownload.h"
 #include "update/VmUpdateManager.h"
@@ -30,6 +33,7 @@ void settle(int milliseconds) {
 
 bool save(QWidget* window, const QDir& folder, const QString& name) {
     settle(1500);
+    auditAccessibleTree("velmora-update-gallery", window, name);
     const QString path = folder.filePath(name + QStringLiteral(".png"));
     if (!window->grab().save(path)) {
         std::fprintf(stderr, "velmora-update-gallery: cannot write %s\n", qPrintable(path));
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.3"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora-node-manager"));
     vmBridge::CreatDb();
+    // As in the program: names, roles and keys of the kit's controls.
+    installKeyboardAccess();
 
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1])
                                : QStringLiteral(VELMORA_GALLERY_DIR));
@@ -104,5 +110,5 @@ int main(int argc, char** argv) {
     vc->installFinished(true);
     failures += !save(window, folder, QStringLiteral("update-window-done"));
     vc->checkClick();
-    return failures ? 1 : 0;
+    return failures ? 1 : galleryExitStatus();
 }
