@@ -138,9 +138,9 @@ void VmTableView::buildRows() {
     // Between a change of the source's rows and the reload that follows it, nothing is built.
     if (!source_ || source_->numberOfRowsInTableView(this) != numberOfRows()) return;
     watchScrollArea();
-    const auto [first, last] = rowsToBuild();
+    const std::pair<int, int> span = rowsToBuild();
     const auto wanted = [&](int row) {
-        return (row >= first && row < last) || row == keyboardRow_;
+        return (row >= span.first && row < span.second) || row == keyboardRow_;
     };
     for (auto it = built_.begin(); it != built_.end();) {
         if (wanted(it->first)) {
@@ -162,7 +162,7 @@ void VmTableView::buildRows() {
         built_[row] = view;
         added.push_back(row);
     };
-    for (int row = first; row < last; ++row)
+    for (int row = span.first; row < span.second; ++row)
         build(row);
     build(keyboardRow_);
     std::sort(added.begin(), added.end());
