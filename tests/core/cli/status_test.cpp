@@ -95,8 +95,12 @@ TEST_F(Status, EachNodeIsMarkedByItsOwnAnswerAndAnyUnreachableOneGivesStatus2) {
     auto listed = ByName(ListJson());
     for (const Case& c : cases) {
         EXPECT_EQ(listed[c.name]["Reachable"], c.reachable) << c.name;
-        EXPECT_EQ(listed[c.name]["Error"], byName[c.name]["Error"]) << c.name;
-        EXPECT_EQ(listed[c.name]["CheckedAt"], byName[c.name]["CheckedAt"]) << c.name;
+        EXPECT_EQ(listed[c.name]["Error"].get<std::string>(),
+                  byName[c.name]["Error"].get<std::string>())
+            << c.name;
+        EXPECT_EQ(listed[c.name]["CheckedAt"].get<std::string>(),
+                  byName[c.name]["CheckedAt"].get<std::string>())
+            << c.name;
     }
     CliRun table = Velmora({"list"});
     EXPECT_NE(table.out.find("unreachable"), std::string::npos) << table.out;
