@@ -105,6 +105,7 @@ void VmTableView::watchScrollArea() {
         area_->viewport()->removeEventFilter(this);
     }
     area_ = found;
+    watchedViewport_ = area_ ? area_->viewport() : nullptr;
     if (!area_) return;
     // Connected after the scroll view's own handling, which has moved the content by then.
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildRows(); });
@@ -242,6 +243,8 @@ void VmTableView::moveEvent(QMoveEvent* event) {
 }
 
 bool VmTableView::eventFilter(QObject* watched, QEvent* event) {
-    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize) buildRows();
+    // Compared as a plain object: while the scroll view is being destroyed its children still
+    // get events, and it is no longer a scroll view.
+    if (event->type() == QEvent::Resize && watched == watchedViewport_.data()) buildRows();
     return QWidget::eventFilter(watched, event);
 }

@@ -94,6 +94,7 @@ class VmTableView : public QWidget, public VmKeyboardFocusParts {
     std::map<int, QWidget*> built_;       // row -> its view (children), in row order
     QList<QWidget*> reusable_;            // children without a row; hidden once a build is done
     QPointer<QAbstractScrollArea> area_;  // the enclosing scroll view, watched while set
+    QPointer<QObject> watchedViewport_;   // its viewport, whose resizes rebuild the rows
     int selectedRow_ = -1;
     int keyboardRow_ = -1;
 };
