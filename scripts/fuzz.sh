@@ -20,7 +20,7 @@ usage() {
   exit 2
 }
 
-mode=short seconds=60 runs= only=
+mode=short seconds=60 runs='' only=''
 case "${1:-}" in
   --seeds)
     [ $# -eq 1 ] || usage

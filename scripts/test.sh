@@ -65,6 +65,12 @@ run_ctest() {
     failed=$((failed + failed_here))
     passed=$((passed + total - failed_here))
   fi
+  # With --repeat until-pass a test that failed once and then passed is named, never hidden.
+  local once
+  once=$(sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$dir/ctest.log" | sort -u | tr '\n' ' ')
+  if [ "$status" = 0 ] && [ -n "$once" ]; then
+    echo "== passed on a second run in $dir: $once"
+  fi
   return "$status"
 }
 
@@ -78,7 +84,9 @@ step "format" scripts/format.sh --check
 if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
   step "build asan" env CC=clang CXX=clang++ scripts/build.sh build-asan \
     -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_BENCH=OFF
-  step "suite asan" run_ctest build-asan
+  # LeakSanitizer's end-of-run check now and then crashes on its own ("Tracer caught signal 11",
+  # once in a window test after all its checks passed): a failed test runs once more.
+  step "suite asan" run_ctest build-asan --repeat until-pass:2
 
   if grep -rqs 'LABELS.*concurrency' tests; then
     step "build tsan" env CC=clang CXX=clang++ VELMORA_BUILD_TARGET=tests_concurrency \
