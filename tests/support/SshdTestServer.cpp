@@ -147,11 +147,18 @@ std::string SshdTestServer::SkipReason() {
         return std::string(kSshd) + " is missing (Debian package openssh-server)";
     if (::geteuid() != 0)
         return "sshd is run as root in a mount namespace of its own, so these tests need root";
-    // A container may deny new mount namespaces even to root.
+    // A container may deny new mount namespaces even to root. In a chroot the root folder is no
+    // mount point, so it cannot be made private, and sshd's mounts would show on the machine.
     pid_t probe = ::fork();
-    if (probe == 0) ::_exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+    if (probe == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) ::_exit(1);
+        ::_exit(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 2);
+    }
     int status = 0;
     ::waitpid(probe, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        return "the root folder is no mount point here (a chroot), so sshd's mounts could not be "
+               "kept from the machine";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "no mount namespace can be made here (unshare(CLONE_NEWNS) is denied)";
     return "";

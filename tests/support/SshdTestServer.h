@@ -8,7 +8,8 @@
 // folder "server-tmp" (the install command writes /tmp/vmVpnServer), the test's
 // folder is /run/velmora-test, and /etc/shadow gives root a random password
 // known only to the test. The login user is root, so this needs root; the
-// tests skip (with SkipReason) only when sshd or root is missing.
+// tests skip (with SkipReason) only when sshd or root is missing or no private
+// mount namespace can be made (a container that denies it, a chroot).
 #pragma once
 
 #include <sys/types.h>
