@@ -85,7 +85,8 @@ if [ -z "${VELMORA_TEST_QUICK:-}" ]; then
   step "build asan" env CC=clang CXX=clang++ scripts/build.sh build-asan \
     -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_BENCH=OFF
   # LeakSanitizer's end-of-run check now and then crashes on its own ("Tracer caught signal 11",
-  # once in a window test after all its checks passed): a failed test runs once more.
+  # in its scan for pointers, at a range starting near address 0) in window programs whose checks
+  # had all passed: a failed test runs once more.
   step "suite asan" run_ctest build-asan --repeat until-pass:2
 
   if grep -rqs 'LABELS.*concurrency' tests; then
