@@ -41,8 +41,9 @@ constexpr std::chrono::seconds kExitTimeout{10};
 // Time for start-up work that runs after the first frame (the update check, timers) to end
 // before the memory is read.
 constexpr std::chrono::seconds kSettle{2};
-// Idle memory the application should stay under.
+// Idle memory the application should stay under, and its bound against the minimal program.
 constexpr double kRssAimMegabytes = 80;
+constexpr double kRssRatioBound = 1.5;
 
 enum class Program { Minimal, App };
 
@@ -300,8 +301,9 @@ std::string RssFigureLine(double app, double minimal) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "FIGURE idle RSS of the application: median measured %.1f MB, baseline %.1f MB, "
-                  "ratio %.2f (aim: measured under %.0f MB): %s",
-                  app / 1e6, minimal / 1e6, app / minimal, kRssAimMegabytes,
+                  "ratio %.2f (bound <= %.2f): %s; measured under %.0f MB: %s",
+                  app / 1e6, minimal / 1e6, app / minimal, kRssRatioBound,
+                  app / minimal <= kRssRatioBound ? "met" : "MISSED", kRssAimMegabytes,
                   app / 1e6 < kRssAimMegabytes ? "met" : "MISSED");
     return line;
 }
@@ -329,7 +331,7 @@ int main(int argc, char** argv) {
           .Measured = "BM_ColdStart/app/iterations:1/manual_time",
           .Baseline = "BM_ColdStart/minimal/iterations:1/manual_time",
           .Kind = benchFigures::Bound::TimeAtMost,
-          .Limit = 2.0,
+          .Limit = 1.5,
           .Timer = benchFigures::Clock::Real}});
     std::optional<double> app = MedianRss(Program::App);
     std::optional<double> minimal = MedianRss(Program::Minimal);
