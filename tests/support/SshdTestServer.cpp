@@ -29,6 +29,18 @@ constexpr const char* kServerFolder = "/run/velmora-test";
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kNoNamespace = 1;
+constexpr int kRootNotPrivate = 2;
+
+// Moves the calling process into a mount namespace of its own whose mounts stay out of the
+// machine's: 0, or why not. A container may deny new namespaces even to root; in a chroot the
+// root folder is no mount point, so it cannot be made private. System calls only (it runs in
+// forked children).
+int EnterPrivateMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0) return kNoNamespace;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : kRootNotPrivate;
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -147,16 +159,12 @@ std::string SshdTestServer::SkipReason() {
         return std::string(kSshd) + " is missing (Debian package openssh-server)";
     if (::geteuid() != 0)
         return "sshd is run as root in a mount namespace of its own, so these tests need root";
-    // A container may deny new mount namespaces even to root. In a chroot the root folder is no
-    // mount point, so it cannot be made private, and sshd's mounts would show on the machine.
+    // The same first step as sshd's own start, tried in a child that ends at once.
     pid_t probe = ::fork();
-    if (probe == 0) {
-        if (::unshare(CLONE_NEWNS) != 0) ::_exit(1);
-        ::_exit(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 2);
-    }
+    if (probe == 0) ::_exit(EnterPrivateMountNamespace());
     int status = 0;
     ::waitpid(probe, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kRootNotPrivate)
         return "the root folder is no mount point here (a chroot), so sshd's mounts could not be "
                "kept from the machine";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -244,8 +252,7 @@ std::string SshdTestServer::StartOnce() {
         ::dup2(logFd, 1);
         ::dup2(logFd, 2);
         const bool ready =
-            ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            EnterPrivateMountNamespace() == 0 &&
             ::mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") == 0 &&
             ::mkdir("/run/sshd", 0755) == 0 && ::mkdir(kServerFolder, 0755) == 0 &&
             ::mount(folder_.c_str(), kServerFolder, nullptr, MS_BIND, nullptr) == 0 &&
