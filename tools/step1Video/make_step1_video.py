@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Re-run: /usr/bin/python3 tools/step1Video/make_step1_video.py  (Debian: ffmpeg python3-pil fonts-inter fonts-dejavu-core)
-"""Draws the how-to animation of step 1 of the guide and encodes resources/step1Video.mp4.
+"""Draws the how-to animation of step 1 of the guide and encodes resources/step1Video.mp4,
+with resources/step1VideoStill.png, the picture the video tile shows: its frame at 1 s.
 
 A terminal session walks through the four instruction lines of step 1 (open
 Terminal, ssh to the server, accept its host key, type the password), then
@@ -18,6 +19,10 @@ from PIL import Image, ImageDraw, ImageFont
 
 REPO = Path(__file__).resolve().parents[2]
 OUTPUT = REPO / "resources" / "step1Video.mp4"
+STILL_OUTPUT = REPO / "resources" / "step1VideoStill.png"
+STILL_TIME = 1.0
+# Twice the video tile (180 x 108), so that it stays sharp on a 2x screen.
+STILL_SIZE = (360, 216)
 
 # 5:3, the shape of the step-1 video tile (180 x 108).
 WIDTH, HEIGHT = 960, 576
@@ -504,8 +509,15 @@ def frame(t):
     return fade(terminal_scene(t), END_CARD, END_START, t)
 
 
+def write_still():
+    still = frame(STILL_TIME).resize(STILL_SIZE, Image.LANCZOS)
+    still.save(STILL_OUTPUT, optimize=True)
+    print(f"{STILL_OUTPUT}: frame at {STILL_TIME:.1f} s, {STILL_OUTPUT.stat().st_size} bytes")
+
+
 def main():
     OUTPUT.parent.mkdir(parents=True, exist_ok=True)
+    write_still()
     encoder = subprocess.Popen(
         ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
          "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", f"{WIDTH}x{HEIGHT}", "-r", str(FPS),

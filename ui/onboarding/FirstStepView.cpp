@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
@@ -74,7 +73,9 @@ const QString FirstStepView::kDigitalOceanUrl = QStringLiteral("https://www.digi
 const QString FirstStepView::kLinodeUrl = QStringLiteral("https://www.linode.com/");
 
 VmStepVideoTile::VmStepVideoTile(QWidget* parent)
-    : QWidget(parent), playPicture_(new VmImageView(QStringLiteral("icon_step1_player"), this)) {
+    : QWidget(parent),
+      still_(stepVideoStill()),
+      playPicture_(new VmImageView(QStringLiteral("icon_step1_player"), this)) {
     setObjectName(QStringLiteral("videoView"));
     playPicture_->setObjectName(QStringLiteral("playPicture"));
     coverBtn_ = coverBtn(this);
@@ -83,26 +84,12 @@ VmStepVideoTile::VmStepVideoTile(QWidget* parent)
     connect(coverBtn_, &QAbstractButton::clicked, this, [] { showStepVideoPanel(); });
 }
 
-void VmStepVideoTile::loadStill() {
-    loadStepVideoStill(this, 1.0, [this](QImage image) {
-        still_ = std::move(image);
-        update();
-        emit stillLoaded();
-    });
-}
-
 void VmStepVideoTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgbF(0.3f, 0.3f, 0.3f));
     if (!still_.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), still_);
-    }
-    // The media framework's first load takes hundreds of milliseconds: the step is shown
-    // first and its still filled in when ready.
-    if (!stillAsked_) {
-        stillAsked_ = true;
-        QTimer::singleShot(0, this, &VmStepVideoTile::loadStill);
     }
 }
 

@@ -27,19 +27,12 @@ class VmStepVideoTile : public QWidget {
     const QImage& still() const { return still_; }
     QAbstractButton* coverButton() const { return coverBtn_; }
 
-  signals:
-    // The still frame has been taken (or could not be).
-    void stillLoaded();
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void loadStill();
-
     QImage still_;
-    bool stillAsked_ = false;
     VmImageView* playPicture_;   // child
     QAbstractButton* coverBtn_;  // child, over everything
 };

@@ -1,26 +1,13 @@
 #include "onboarding/StepVideo.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <memory>
-
-#include "onboarding/VmVideoModule.h"
 
 namespace {
 
 constexpr auto kVideoResource = ":/step1Video.mp4";
-
-// Main thread only.
-struct StillCache {
-    double seconds = -1;
-    QImage image;
-};
-StillCache& stillCache() {
-    static StillCache cache;
-    return cache;
-}
+constexpr auto kStillResource = ":/step1VideoStill.png";
 
 }  // namespace
 
@@ -38,24 +25,6 @@ QString stepVideoFilePath() {
     return path;
 }
 
-void loadStepVideoStill(QObject* context, double seconds, std::function<void(QImage)> done) {
-    QPointer<QObject> alive(context);
-    const StillCache& cache = stillCache();
-    if (cache.seconds == seconds && !cache.image.isNull()) {
-        QImage image = cache.image;
-        QTimer::singleShot(0, context, [alive, image, done = std::move(done)] {
-            if (alive && done) done(image);
-        });
-        return;
-    }
-    auto deliver = [alive, seconds, done = std::move(done)](const QImage& image) {
-        if (!image.isNull()) {
-            stillCache().seconds = seconds;
-            stillCache().image = image;
-        }
-        if (alive && done) done(image);
-    };
-    const QString path = stepVideoFilePath();
-    if (!path.isEmpty() && grabVideoStill(path, seconds, deliver)) return;
-    QTimer::singleShot(0, context, [deliver] { deliver({}); });
+QImage stepVideoStill() {
+    return QImage(QString::fromLatin1(kStillResource));
 }

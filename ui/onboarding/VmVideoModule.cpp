@@ -9,7 +9,6 @@ struct Module {
     bool tried = false;
     QStringList folders;  // where to look instead of the usual places, when not empty
     VmCreateVideoPlayback create = nullptr;
-    VmGrabVideoStill grab = nullptr;
 };
 
 // Main thread only.
@@ -26,12 +25,9 @@ Module& loadedModule() {
         !loaded.folders.isEmpty() ? loaded.folders
                                   : velmoraModuleFolders(QStringLiteral(VELMORA_VIDEO_MODULE_DIR));
     QFunctionPointer create = nullptr;
-    QFunctionPointer grab = nullptr;
-    if (loadVelmoraModule(
-            QStringLiteral("velmoraVideoPlayer"), folders,
-            {{"velmoraCreateVideoPlayback", &create}, {"velmoraGrabVideoStill", &grab}})) {
+    if (loadVelmoraModule(QStringLiteral("velmoraVideoPlayer"), folders,
+                          {{"velmoraCreateVideoPlayback", &create}})) {
         loaded.create = reinterpret_cast<VmCreateVideoPlayback>(create);
-        loaded.grab = reinterpret_cast<VmGrabVideoStill>(grab);
         return loaded;
     }
     qWarning("velmora: the video module could not be loaded");
@@ -44,13 +40,6 @@ VmVideoPlayback* createVideoPlayback(QWidget* parent, const QString& path,
                                      std::function<void()> changed) {
     const Module& loaded = loadedModule();
     return loaded.create ? loaded.create(parent, &path, &changed) : nullptr;
-}
-
-bool grabVideoStill(const QString& path, double seconds, std::function<void(QImage)> done) {
-    const Module& loaded = loadedModule();
-    if (!loaded.grab) return false;
-    loaded.grab(&path, seconds, &done);
-    return true;
 }
 
 bool isVideoModuleLoaded() {

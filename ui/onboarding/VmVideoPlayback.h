@@ -1,10 +1,9 @@
 // What the onboarding screens ask of the loadable video module (libvelmoraVideoPlayer.so), the
-// only code that uses Qt Multimedia: the program maps it once the video or its still is first
-// needed, not at launch. Both sides include this header; the module's two functions are
-// looked up by name (onboarding/VmVideoModule.h).
+// only code that uses Qt Multimedia: the program maps it once the video is first played, not at
+// launch. Both sides include this header; the module's function is looked up by name
+// (onboarding/VmVideoModule.h).
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -33,8 +32,3 @@ class VmVideoPlayback {
 // deleted.
 using VmCreateVideoPlayback = VmVideoPlayback* (*)(QWidget* parent, const QString* path,
                                                    const std::function<void()>* changed);
-// "velmoraGrabVideoStill": decodes the file silently up to `seconds` and calls `done` once,
-// later, on the main thread, with the frame shown at that time (a null image when the video
-// cannot be decoded).
-using VmGrabVideoStill = void (*)(const QString* path, double seconds,
-                                  const std::function<void(QImage)>* done);

@@ -1,5 +1,5 @@
 // The start screen: first launch, the requirements text, the start card's hover colours and
-// its region check; the video module waits for step 1.
+// its region check; the video module waits for the video to be played.
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -34,7 +34,7 @@ class TestBeginningView : public QObject {
     void cleanup() { world_.reset(); }
 
     // First: no earlier test may open the guide.
-    void videoModuleIsLoadedOnlyOnceStepOneNeedsIt() {
+    void videoModuleIsLoadedOnlyOnceTheVideoPlays() {
         auto* start = world_.screen<BeginningView>();
         QVERIFY(start);
         QVERIFY(!isVideoModuleLoaded());
@@ -43,9 +43,13 @@ class TestBeginningView : public QObject {
         clickAt(start->startCard(), start->startCard()->rect().center());
         auto* guide = world_.screen<StepProcessView>();
         QVERIFY(guide);
-        // The click shows the step at once; the media framework loads after its first paint.
+        // Step 1 shows with the video's still, and the media framework is not started for it.
+        VmStepVideoTile* tile = guide->firstStepView()->videoView();
+        QVERIFY(!tile->still().isNull());
+        QTest::qWait(200);
         QVERIFY(!isVideoModuleLoaded());
-        QTRY_VERIFY_WITH_TIMEOUT(!guide->firstStepView()->videoView()->still().isNull(), 30000);
+        QVERIFY(!isMapped("libQt6Multimedia"));
+        click(tile->coverButton());
         QVERIFY(isVideoModuleLoaded());
         QVERIFY(isMapped("libvelmoraVideoPlayer"));
         QVERIFY(isMapped("libQt6Multimedia"));

@@ -212,7 +212,6 @@ class TestStepGuide : public QObject {
 
     void videoTileShowsAStillAndOpensThePlayingVideo() {
         VmStepVideoTile* tile = guide_->firstStepView()->videoView();
-        QTRY_VERIFY_WITH_TIMEOUT(!tile->still().isNull(), 30000);
         // A real picture, not one flat colour.
         const QImage still = tile->still();
         QVERIFY(still.pixelColor(still.width() / 4, still.height() / 4) !=

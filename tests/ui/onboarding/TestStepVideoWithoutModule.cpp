@@ -1,6 +1,5 @@
 // Without the video module (looked for here in an empty folder) step 1 still works: the video
-// tile shows without a still, a click on it opens nothing, and one line says why.
-#include <QSignalSpy>
+// tile shows its still, a click on it opens nothing, and one line says why.
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,14 +22,12 @@ class TestStepVideoWithoutModule : public QObject {
     }
     void cleanup() { world_.reset(); }
 
-    void tileShowsWithoutAStillAndItsClickOpensNothing() {
+    void tileShowsItsStillAndItsClickOpensNothing() {
         QTest::ignoreMessage(QtWarningMsg, "velmora: the video module could not be loaded");
         auto* guide = new StepProcessView;
         homeContainer()->showView(guide);
         VmStepVideoTile* tile = guide->firstStepView()->videoView();
-        QSignalSpy stillLoaded(tile, &VmStepVideoTile::stillLoaded);
-        QTRY_COMPARE(stillLoaded.count(), 1);
-        QVERIFY(tile->still().isNull());
+        QVERIFY(!tile->still().isNull());
         QVERIFY(tile->isVisible());
 
         click(tile->coverButton());  // tried once only: no second line

@@ -120,11 +120,6 @@ int main(int argc, char** argv) {
     start->startCreateNodeAction();
     auto* guide = qobject_cast<StepProcessView*>(homeContainer()->shownView());
     if (!guide) return 1;
-    QEventLoop stillLoaded;
-    QObject::connect(guide->firstStepView()->videoView(), &VmStepVideoTile::stillLoaded,
-                     &stillLoaded, &QEventLoop::quit);
-    QTimer::singleShot(20000, &stillLoaded, &QEventLoop::quit);
-    if (guide->firstStepView()->videoView()->still().isNull()) stillLoaded.exec();
     gallery.save(QStringLiteral("onboarding-step1"));
     PopView* video = showStepVideoPanel();
     gallery.saveFromScreen(QStringLiteral("onboarding-step1-video-panel"), 4000);
