@@ -3,8 +3,10 @@
 // records how late each is served; a heartbeat later than one frame (16 ms) is a stall, put
 // down to the walk's step at the time. Two fresh window processes walk: one from an empty home
 // (start screen, the guide's steps and back), one with 1,000 stored nodes (the home screen,
-// scrolling the side menu through, the arrow keys over the nodes, each node screen with its
-// refresh, the pop-ups of the node screen and the menu). A report, never a pass or a fail.
+// scrolling the side menu through, the arrow keys up the list from the selected node, which is
+// listed last, each node screen with its refresh, the pop-ups of the node screen and the menu).
+// Each step that opens a screen or a pop-up is also timed from the click to the end of the
+// first paint of what it opens, first time included. A report, never a pass or a fail.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -16,12 +18,14 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -119,6 +123,58 @@ class EventLoopWatchdog {
     std::thread thread_;  // last: starts once the rest is set up
 };
 
+// The time from an action (a click, a key) to the end of the first paint of a widget of the
+// class it opens: the frame the user sees it in.
+class OpenTimer : public QObject {
+  public:
+    // Milliseconds, or -1 when nothing of that class painted within 10 s.
+    double Measure(const char* className, const std::function<void()>& action) {
+        className_ = className;
+        painted_ = false;
+        qApp->installEventFilter(this);
+        clock_.start();
+        action();
+        (void)QTest::qWaitFor([this] { return painted_; }, 10000);
+        qApp->removeEventFilter(this);
+        return painted_ ? milliseconds_ : -1;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted_ && IsOrIsInside(watched)) {
+            // Measured once the paint this event starts has run and been flushed.
+            QTimer::singleShot(0, this, [this] {
+                if (painted_) return;
+                milliseconds_ = double(clock_.nsecsElapsed()) / 1e6;
+                painted_ = true;
+            });
+        }
+        return false;
+    }
+
+  private:
+    // A screen whose children cover it is painted only through them.
+    bool IsOrIsInside(QObject* widget) const {
+        for (; widget; widget = widget->parent()) {
+            if (widget->inherits(className_)) return true;
+        }
+        return false;
+    }
+
+    const char* className_ = "";
+    QElapsedTimer clock_;
+    bool painted_ = false;
+    double milliseconds_ = -1;
+};
+
+// Names the step, then runs its action under the open timer and reports its time.
+void TimedStep(EventLoopWatchdog& watchdog, OpenTimer& timer, const char* step, const char* opens,
+               const std::function<void()>& action) {
+    watchdog.Step(step);
+    const double ms = timer.Measure(opens, action);
+    std::fprintf(stderr, "OPENS  %-55s %7.1f ms to the first paint of %s\n", step, ms, opens);
+}
+
 template <typename T>
 T* Shown() {
     QWidget* window = mainContentView() ? mainContentView()->window() : nullptr;
@@ -139,17 +195,22 @@ QAbstractButton* ShownButton(const char* name) {
 }
 
 void Walk(EventLoopWatchdog& watchdog, bool withNodes) {
+    OpenTimer timer;
     if (!withNodes) {
-        watchdog.Step("guide: open step 1");
-        if (auto* start = Shown<BeginningView>()) start->startButton()->click();
+        TimedStep(watchdog, timer, "guide: open step 1", "FirstStepView", [] {
+            if (auto* start = Shown<BeginningView>()) start->startButton()->click();
+        });
         QTest::qWait(1500);
-        for (const char* step : {"guide: step 2", "guide: step 3"}) {
-            watchdog.Step(step);
-            if (QAbstractButton* next = ShownButton("nextBtn")) next->click();
+        const std::pair<const char*, const char*> steps[] = {{"guide: step 2", "SecStepView"},
+                                                             {"guide: step 3", "ThirdStepView"}};
+        for (const auto& [step, opens] : steps) {
+            TimedStep(watchdog, timer, step, opens, [] {
+                if (QAbstractButton* next = ShownButton("nextBtn")) next->click();
+            });
             QTest::qWait(1000);
         }
-        watchdog.Step("guide: back to the start screen");
-        showStartScreen();
+        TimedStep(watchdog, timer, "guide: back to the start screen", "BeginningView",
+                  [] { showStartScreen(); });
         QTest::qWait(1000);
         return;
     }
@@ -163,22 +224,29 @@ void Walk(EventLoopWatchdog& watchdog, bool withNodes) {
     }
     bar->setValue(0);
     QTest::qWait(300);
-    watchdog.Step("menu: arrow keys over the nodes, a node screen each");
     menu->tableView()->setFocus();
     for (int i = 0; i < 10; ++i) {
-        QTest::keyClick(menu->tableView(), Qt::Key_Down);
+        TimedStep(watchdog, timer, "menu: arrow keys over the nodes, a node screen each",
+                  "VmNodeManagerView", [menu] { QTest::keyClick(menu->tableView(), Qt::Key_Up); });
         QTest::qWait(400);
     }
-    watchdog.Step("node screen: rename pop-up");
-    if (auto* screen = Shown<VmNodeManagerView>()) screen->renameClick();
+    TimedStep(watchdog, timer, "node screen: rename pop-up", "VmRenamePopupView", [] {
+        if (auto* screen = Shown<VmNodeManagerView>()) screen->renameClick();
+    });
     QTest::qWait(800);
-    watchdog.Step("node screen: share pop-up");
-    if (auto* screen = Shown<VmNodeManagerView>()) screen->shareClick();
+    TimedStep(watchdog, timer, "node screen: share pop-up", "VmShareView", [] {
+        if (auto* screen = Shown<VmNodeManagerView>()) screen->shareClick();
+    });
     QTest::qWait(800);
-    watchdog.Step("menu: licenses and version update");
-    menu->licenseClick();
+    TimedStep(watchdog, timer, "node screen: remove confirmation", "VmNoticePopView", [] {
+        if (auto* screen = Shown<VmNodeManagerView>()) screen->removeClick();
+    });
     QTest::qWait(800);
-    menu->updateNewVersionClick();
+    TimedStep(watchdog, timer, "menu: licenses", "VmLicensesView",
+              [menu] { menu->licenseClick(); });
+    QTest::qWait(800);
+    TimedStep(watchdog, timer, "menu: version update", "VmTips",
+              [menu] { menu->updateNewVersionClick(); });
     QTest::qWait(800);
 }
 
