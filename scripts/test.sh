@@ -67,7 +67,9 @@ run_ctest() {
   fi
   # With --repeat until-pass a test that failed once and then passed is named, never hidden.
   local once
-  once=$(sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$dir/ctest.log" | sort -u | tr '\n' ' ')
+  # (A skipped test is marked "***Skipped" too, and is no such test.)
+  once=$(sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*\(Failed\|Exception\|Timeout\).*/\1/p' \
+    "$dir/ctest.log" | sort -u | tr '\n' ' ')
   if [ "$status" = 0 ] && [ -n "$once" ]; then
     echo "== passed on a second run in $dir: $once"
   fi
