@@ -11,8 +11,9 @@ settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if command -v ccache >/dev/null; then
   settings+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-  # Units compiled with a precompiled header are cached only with these.
-  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+  # A precompiled header is a new file in every fresh checkout, so ccache would miss every unit
+  # compiled with one (all window code and tests, each clean-clone run); the cache wins instead.
+  settings+=(-DVELMORA_PCH=OFF)
 fi
 [ -n "${VELMORA_WERROR:-}" ] && settings+=(-DVELMORA_WERROR="$VELMORA_WERROR")
 targets=()
