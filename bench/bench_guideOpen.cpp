@@ -7,15 +7,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
 #include "benchFigures.h"
+#include "firstPaintTimer.h"
 #include "kit/VmShared.h"
 #include "onboarding/BeginningView.h"
 #include "shell/AppDelegate.h"
@@ -30,41 +29,15 @@ namespace {
 constexpr int kLookAtStartMs = 300;
 constexpr int kChildTimeoutMs = 60000;
 
-// The time from the click on the start card to the end of step 1's first paint.
-class StepOnePainted : public QObject {
-  public:
-    qint64 OpenMicroseconds() {
-        BeginningView* start =
-            homeContainer() ? qobject_cast<BeginningView*>(homeContainer()->shownView()) : nullptr;
-        if (!start) return -1;
-        painted_ = false;
-        qApp->installEventFilter(this);
-        clock_.start();
-        start->startButton()->click();
-        (void)QTest::qWaitFor([this] { return painted_; }, 10000);
-        qApp->removeEventFilter(this);
-        return painted_ ? microseconds_ : -1;
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted_ &&
-            watched->objectName() == QLatin1String("FirstStepView")) {
-            // Measured once the paint this event starts has run.
-            QTimer::singleShot(0, this, [this] {
-                if (painted_) return;
-                microseconds_ = clock_.nsecsElapsed() / 1000;
-                painted_ = true;
-            });
-        }
-        return false;
-    }
-
-  private:
-    QElapsedTimer clock_;
-    bool painted_ = false;
-    qint64 microseconds_ = -1;
-};
+// Microseconds from the click on the start card to the end of step 1's first paint, or -1.
+qint64 OpenMicroseconds() {
+    BeginningView* start =
+        homeContainer() ? qobject_cast<BeginningView*>(homeContainer()->shownView()) : nullptr;
+    if (!start) return -1;
+    FirstPaintTimer timer;
+    const double ms = timer.Measure("FirstStepView", [start] { start->startButton()->click(); });
+    return ms < 0 ? -1 : qint64(ms * 1000);
+}
 
 int RunChild(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -74,11 +47,10 @@ int RunChild(int argc, char** argv) {
     delegate.applicationDidFinishLaunching();
     if (!QTest::qWaitForWindowExposed(delegate.window())) return 1;
     QTest::qWait(kLookAtStartMs);
-    StepOnePainted measure;
-    const qint64 first = measure.OpenMicroseconds();
+    const qint64 first = OpenMicroseconds();
     showStartScreen();
     QTest::qWait(kLookAtStartMs);
-    const qint64 later = measure.OpenMicroseconds();
+    const qint64 later = OpenMicroseconds();
     std::printf("%lld %lld\n", static_cast<long long>(first), static_cast<long long>(later));
     return first < 0 || later < 0 ? 1 : 0;
 }

@@ -12,13 +12,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,6 +31,7 @@
 #include <vector>
 
 #include "benchFigures.h"
+#include "firstPaintTimer.h"
 #include "kit/VmShared.h"
 #include "menu/VmMenuView.h"
 #include "node/VmNodeManagerView.h"
@@ -123,53 +122,9 @@ class EventLoopWatchdog {
     std::thread thread_;  // last: starts once the rest is set up
 };
 
-// The time from an action (a click, a key) to the end of the first paint of a widget of the
-// class it opens: the frame the user sees it in.
-class OpenTimer : public QObject {
-  public:
-    // Milliseconds, or -1 when nothing of that class painted within 10 s.
-    double Measure(const char* className, const std::function<void()>& action) {
-        className_ = className;
-        painted_ = false;
-        qApp->installEventFilter(this);
-        clock_.start();
-        action();
-        (void)QTest::qWaitFor([this] { return painted_; }, 10000);
-        qApp->removeEventFilter(this);
-        return painted_ ? milliseconds_ : -1;
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted_ && IsOrIsInside(watched)) {
-            // Measured once the paint this event starts has run and been flushed.
-            QTimer::singleShot(0, this, [this] {
-                if (painted_) return;
-                milliseconds_ = double(clock_.nsecsElapsed()) / 1e6;
-                painted_ = true;
-            });
-        }
-        return false;
-    }
-
-  private:
-    // A screen whose children cover it is painted only through them.
-    bool IsOrIsInside(QObject* widget) const {
-        for (; widget; widget = widget->parent()) {
-            if (widget->inherits(className_)) return true;
-        }
-        return false;
-    }
-
-    const char* className_ = "";
-    QElapsedTimer clock_;
-    bool painted_ = false;
-    double milliseconds_ = -1;
-};
-
 // Names the step, then runs its action under the open timer and reports its time.
-void TimedStep(EventLoopWatchdog& watchdog, OpenTimer& timer, const char* step, const char* opens,
-               const std::function<void()>& action) {
+void TimedStep(EventLoopWatchdog& watchdog, FirstPaintTimer& timer, const char* step,
+               const char* opens, const std::function<void()>& action) {
     watchdog.Step(step);
     const double ms = timer.Measure(opens, action);
     std::fprintf(stderr, "OPENS  %-55s %7.1f ms to the first paint of %s\n", step, ms, opens);
@@ -195,7 +150,7 @@ QAbstractButton* ShownButton(const char* name) {
 }
 
 void Walk(EventLoopWatchdog& watchdog, bool withNodes) {
-    OpenTimer timer;
+    FirstPaintTimer timer;
     if (!withNodes) {
         TimedStep(watchdog, timer, "guide: open step 1", "FirstStepView", [] {
             if (auto* start = Shown<BeginningView>()) start->startButton()->click();
