@@ -67,6 +67,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # Run-time dependencies are read from the installed binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The core opens libcurl on its first HTTPS request, so no binary names it either
+# (7.87 for the certificate-cache option).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0)")
 # Loaded at run time, so no binary names them: the font, the video's decoders, the keyring.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fonts-inter, gstreamer1.0-plugins-good, gstreamer1.0-libav, gnome-keyring")

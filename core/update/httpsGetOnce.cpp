@@ -1,29 +1,26 @@
 #include "update/httpsGetOnce.h"
 
-#include <curl/curl.h>
+#include "update/curlLibrary.h"
+
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace update {
 
 namespace {
 
 struct CurlEasyFree {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlLibrary* lib;
+    void operator()(CURL* curl) const { lib->easyCleanup(curl); }
 };
 struct CurlListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* lib;
+    void operator()(curl_slist* list) const { lib->slistFreeAll(list); }
 };
-
-void GlobalInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct BodySink {
     std::string& body;
@@ -48,52 +45,55 @@ CURLcode TrustExtraBundle(CURL*, void* sslCtx, void* userp) {
     return X509_STORE_load_file(store, path->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-zumErr::Error CurlError(CURLcode code, const char* detail) {
+zumErr::Error CurlError(const CurlLibrary& lib, CURLcode code, const char* detail) {
     return zumErr::Error(std::string("[HttpsGetOnce] ") +
-                         (*detail ? detail : curl_easy_strerror(code)));
+                         (*detail ? detail : lib.easyStrerror(code)));
 }
 
 }  // namespace
 
 zumErr::Err HttpsGetOnce(const std::string& url, std::chrono::milliseconds timeout,
                          std::string& body) {
-    GlobalInitOnce();
     body.clear();
-    std::unique_ptr<CURL, CurlEasyFree> curl(curl_easy_init());
+    std::string loadError;
+    const CurlLibrary* lib = OpenCurlLibrary(loadError);
+    if (!lib) return zumErr::Error("[HttpsGetOnce] " + loadError);
+    std::unique_ptr<CURL, CurlEasyFree> curl(lib->easyInit(), CurlEasyFree{lib});
     if (!curl) return zumErr::Error("[HttpsGetOnce] curl_easy_init failed");
     std::unique_ptr<curl_slist, CurlListFree> headers(
-        curl_slist_append(nullptr, "Connection: close"));
+        lib->slistAppend(nullptr, "Connection: close"), CurlListFree{lib});
     const char* caFileEnv = std::getenv("VELMORA_CA_FILE");
     const std::string extraCaFile = caFileEnv ? caFileEnv : "";
     char errorText[CURL_ERROR_SIZE] = {};
     BodySink sink{body};
 
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    const auto setopt = lib->easySetopt;
+    setopt(c, CURLOPT_URL, url.c_str());
+    setopt(c, CURLOPT_HTTPGET, 1L);
+    setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    setopt(c, CURLOPT_MAXREDIRS, 10L);
     // 0 would mean no deadline at all.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, long(timeout.count())));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: safe in threads
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, long(timeout.count())));
+    setopt(c, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: safe in threads
+    setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    setopt(c, CURLOPT_NOPROXY, "*");
+    setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!extraCaFile.empty()) {
-        curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed below
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, TrustExtraBundle);
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &extraCaFile);
+        setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed below
+        setopt(c, CURLOPT_SSL_CTX_FUNCTION, TrustExtraBundle);
+        setopt(c, CURLOPT_SSL_CTX_DATA, &extraCaFile);
     }
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
+    setopt(c, CURLOPT_WRITEDATA, &sink);
+    setopt(c, CURLOPT_ERRORBUFFER, errorText);
 
-    CURLcode code = curl_easy_perform(c);
+    CURLcode code = lib->easyPerform(c);
     if (sink.tooLong) {
         body.clear();
         return zumErr::Error("[HttpsGetOnce] answer longer than " +
@@ -101,7 +101,7 @@ zumErr::Err HttpsGetOnce(const std::string& url, std::chrono::milliseconds timeo
     }
     if (code != CURLE_OK) {
         body.clear();
-        return CurlError(code, errorText);
+        return CurlError(*lib, code, errorText);
     }
     return std::nullopt;
 }
