@@ -9,6 +9,7 @@
 #include "kit/VmFlipView.h"
 #include "kit/VmImage.h"
 #include "kit/VmWindowManager.h"
+#include "shell/VmAfterFirstPaint.h"
 #include "shell/VmAppMenu.h"
 #include "shell/VmDiskAlert.h"
 #include "shell/VmFirstFrameReport.h"
@@ -29,7 +30,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     configureData();
     configureWindow();
     createMenu();
-    configureHelper();
 }
 
 void AppDelegate::configureData() {
@@ -40,6 +40,12 @@ void AppDelegate::configureData() {
 
 void AppDelegate::configureWindow() {
     window_ = new VmMainWindow;
+    // Neither shows in the first frame, and the tray's bus look-up waits: both come after it.
+    // (Installed before the report, which is therefore told of the paint first.)
+    runAfterFirstPaint(window_, [this] {
+        configureTray();
+        configureHelper();
+    });
     installFirstFrameReport(window_);
     VmWindowManager::sharedManager()->setVmMainWindow(window_);
     window_->resize(VmMainWindow::kMinimumSize);
@@ -50,7 +56,6 @@ void AppDelegate::configureWindow() {
     }
     homeController_ = new VmHomeViewController(this);
     window_->setCentralWidget(homeController_->view());
-    configureTray();
 }
 
 void AppDelegate::configureTray() {

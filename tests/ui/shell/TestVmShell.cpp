@@ -76,11 +76,24 @@ class TestVmShell : public QObject {
         delegate.setUpdateCheck([&] { updateChecked = true; });
         delegate.applicationDidFinishLaunching();
         QCOMPARE(launchSteps, QStringList({"alert handler", "db", "selected node"}));
-        QVERIFY(updateChecked);
+        // The update check waits for the first frame, which it would only delay.
+        QVERIFY(!updateChecked);
+        QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+        QTRY_VERIFY(updateChecked);
         QCOMPARE(homeContainer()->shownView()->objectName(), firstScreen);
         QCOMPARE(VmWindowManager::sharedManager()->window(), delegate.window());
         QCOMPARE(mainContentView()->objectName(), QString("homeView"));
         QCOMPARE(VmToastManager::sharedStyle().horizontalPadding, 130.0);
+    }
+
+    void windowNeverPaintedStillGetsTheUpdateCheck() {
+        setShellCoreCalls({});
+        bool updateChecked = false;
+        AppDelegate delegate;
+        delegate.setUpdateCheck([&] { updateChecked = true; });
+        delegate.applicationDidFinishLaunching();
+        delegate.window()->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(updateChecked, 5000);
     }
 
     void windowHasItsTitleLimitsAndNoMaximiseButton() {

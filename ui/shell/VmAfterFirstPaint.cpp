@@ -1,0 +1,44 @@
+#include "shell/VmAfterFirstPaint.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+class AfterFirstPaint : public QObject {
+  public:
+    AfterFirstPaint(QWidget* window, std::function<void()> work, int fallbackMs)
+        : QObject(window), work_(std::move(work)) {
+        window->installEventFilter(this);
+        QTimer::singleShot(fallbackMs, this, &AfterFirstPaint::run);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint is drawn and flushed before this runs.
+            QMetaObject::invokeMethod(this, &AfterFirstPaint::run, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    void run() {
+        if (!work_) return;
+        parent()->removeEventFilter(this);
+        std::function<void()> work = std::move(work_);
+        work_ = nullptr;
+        deleteLater();
+        work();
+    }
+
+    std::function<void()> work_;
+};
+
+}  // namespace
+
+void runAfterFirstPaint(QWidget* window, std::function<void()> work, int fallbackMs) {
+    new AfterFirstPaint(window, std::move(work), fallbackMs);
+}
