@@ -25,9 +25,7 @@ OpenOutcome Open() {
     // Never closed: curl's global state lives as long as the process.
     void* handle = dlopen(kCurlSoname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        const char* why = dlerror();
-        outcome.error = std::string(kCurlSoname) + " could not be loaded" + (why ? ": " : "") +
-                        (why ? why : "");
+        outcome.error = std::string(kCurlSoname) + " could not be loaded: " + dlerror();
         return outcome;
     }
     CurlLibrary& lib = outcome.library;

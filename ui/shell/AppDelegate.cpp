@@ -18,6 +18,13 @@
 #include "shell/VmShellCore.h"
 #include "shell/VmX11Activation.h"
 
+namespace {
+
+// How long the launch's remaining work waits for a window that is not painted.
+constexpr int kUnpaintedWindowWaitMs = 1000;
+
+}  // namespace
+
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
 AppDelegate::~AppDelegate() {
@@ -41,11 +48,14 @@ void AppDelegate::configureData() {
 void AppDelegate::configureWindow() {
     window_ = new VmMainWindow;
     // Neither shows in the first frame, and the tray's bus look-up waits: both come after it.
-    // (Installed before the report, which is therefore told of the paint first.)
-    runAfterFirstPaint(window_, [this] {
-        configureTray();
-        configureHelper();
-    });
+    // (Set before the report, which is therefore run first.)
+    runAfterFirstPaint(
+        window_,
+        [this] {
+            configureTray();
+            configureHelper();
+        },
+        kUnpaintedWindowWaitMs);
     installFirstFrameReport(window_);
     VmWindowManager::sharedManager()->setVmMainWindow(window_);
     window_->resize(VmMainWindow::kMinimumSize);

@@ -17,7 +17,7 @@ class AppDelegate : public QObject {
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The background update check started at the end of the launch (empty: none).
+    // The background update check started once the window's first frame is drawn (empty: none).
     void setUpdateCheck(std::function<void()> check) { updateCheck_ = std::move(check); }
 
     // The launch sequence; shows the window.

@@ -11,7 +11,7 @@ class AfterFirstPaint : public QObject {
     AfterFirstPaint(QWidget* window, std::function<void()> work, int fallbackMs)
         : QObject(window), work_(std::move(work)) {
         window->installEventFilter(this);
-        QTimer::singleShot(fallbackMs, this, &AfterFirstPaint::run);
+        if (fallbackMs >= 0) QTimer::singleShot(fallbackMs, this, &AfterFirstPaint::run);
     }
 
   protected:

@@ -1,5 +1,5 @@
 // Work left until a window's first frame: after that paint, exactly once, and still done for
-// a window that never paints; never for one destroyed first.
+// a window that never paints when a fallback is given; never for one destroyed first.
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -47,12 +47,18 @@ class TestVmAfterFirstPaint : public QObject {
     void windowThatNeverPaintsGetsItAfterTheFallback() {
         CountingWindow window;
         int runs = 0;
+        int paintOnlyRuns = 0;
         runAfterFirstPaint(
             &window, [&] { ++runs; }, 100);
+        runAfterFirstPaint(
+            &window, [&] { ++paintOnlyRuns; }, -1);
         QTest::qWait(50);
         QCOMPARE(runs, 0);
         QTRY_COMPARE(runs, 1);
         QCOMPARE(window.paints, 0);
+        // Without a fallback only a paint runs it.
+        QTest::qWait(200);
+        QCOMPARE(paintOnlyRuns, 0);
     }
 
     void destroyedWindowNeverRunsIt() {
