@@ -5,7 +5,7 @@ target_include_directories(bench_coldStart PRIVATE ${PROJECT_SOURCE_DIR}/ui)
 if(TARGET velmora-node-manager)
   add_executable(minimalQtWindow minimalQtWindow.cpp
                                  ${PROJECT_SOURCE_DIR}/ui/shell/VmFirstFrameReport.cpp
-                                 ${PROJECT_SOURCE_DIR}/ui/shell/VmAfterFirstPaint.cpp)
+                                 ${PROJECT_SOURCE_DIR}/ui/kit/VmAfterFirstPaint.cpp)
   target_include_directories(minimalQtWindow PRIVATE ${PROJECT_SOURCE_DIR}/ui)
   target_link_libraries(minimalQtWindow PRIVATE Qt6::Widgets)
   add_dependencies(bench_coldStart minimalQtWindow velmora-node-manager)

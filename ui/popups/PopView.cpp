@@ -67,12 +67,15 @@ void PopView::showPopViewOn(QWidget* parent) {
     show();
     if (closesOnEscape_) takeKeyboard(focusedBefore);
     announce();
-    if (!animatedEnable_) return;
+    if (!animatedEnable_) {
+        emit appeared();
+        return;
+    }
 
     layoutAnimatedView();
     if (subViewFrame_.isEmpty() && animatedView_) subViewFrame_ = animatedView_->geometry();
     // The dimming shows at once; only the panel fades in.
-    fade(0, 1, nullptr);
+    fade(0, 1, [this] { emit appeared(); });
 }
 
 void PopView::removeSelf() {

@@ -49,6 +49,8 @@ class PopView : public QWidget {
     qreal panelOpacity() const;
 
   signals:
+    // The panel is fully shown: its fade-in has ended (at once when shown without one).
+    void appeared();
     // After the pop-up has left its parent.
     void removed();
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "kit/VmAfterFirstPaint.h"
 #include "kit/VmColor.h"
 #include "kit/VmFont.h"
 #include "kit/VmKeyboardAccess.h"
@@ -25,16 +26,35 @@ VmLicensesView::VmLicensesView()
     const QSize title = licensesLabel_->sizeHint();
     licensesLabel_->setGeometry((bgView_->width() - title.width()) / 2, 20, title.width(),
                                 title.height());
-    const int webTop = licensesLabel_->geometry().bottom() + 1 + 20;
-    webView_ = createWebView(QUrl(popupCore::GetServerLicensesWebsiteUrl()), bgView_);
+    addSubview(bgView_);
+
+    // The web engine's first start holds the main thread for about half a second: the panel
+    // fades in first, so the click answers at once, and the page comes into its body after.
+    const QUrl page(popupCore::GetServerLicensesWebsiteUrl());
+    connect(this, &PopView::appeared, this, [this, page] {
+        if (webViewAsked_) return;
+        webViewAsked_ = true;
+        runAfterFirstPaint(
+            bgView_,
+            [this, page] {
+                createWebViewInSteps(page, bgView_, [this](QWidget* view) { adoptWebView(view); });
+            },
+            kUnpaintedPanelWaitMs);
+    });
+}
+
+void VmLicensesView::adoptWebView(QWidget* view) {
+    webView_ = view;
     if (webView_) {
+        const int webTop = licensesLabel_->geometry().bottom() + 1 + 20;
         webView_->setObjectName(QStringLiteral("webView"));
         vm_setWebViewName(webView_, licensesLabel_->text());
         webView_->setGeometry(0, webTop, bgView_->width(), bgView_->height() - webTop);
         // The view lives in the loadable module: its signal is reached by name.
         connect(webView_, SIGNAL(loadFinished(bool)), this, SLOT(webViewLoadFinished(bool)));
+        webView_->show();
     }
-    addSubview(bgView_);
+    emit webViewReady();
 }
 
 void VmLicensesView::webViewLoadFinished(bool ok) {

@@ -9,7 +9,7 @@
 #include "kit/VmFlipView.h"
 #include "kit/VmImage.h"
 #include "kit/VmWindowManager.h"
-#include "shell/VmAfterFirstPaint.h"
+#include "kit/VmAfterFirstPaint.h"
 #include "shell/VmAppMenu.h"
 #include "shell/VmDiskAlert.h"
 #include "shell/VmFirstFrameReport.h"

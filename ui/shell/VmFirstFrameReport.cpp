@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "shell/VmAfterFirstPaint.h"
+#include "kit/VmAfterFirstPaint.h"
 
 void installFirstFrameReport(QWidget* window) {
     if (!qEnvironmentVariableIsSet("VELMORA_REPORT_FIRST_FRAME")) return;

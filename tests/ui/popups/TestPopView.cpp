@@ -217,13 +217,30 @@ class TestPopView : public QObject {
         QTRY_COMPARE(popup->panelOpacity(), 1.0);
     }
 
+    // It has appeared once the fade-in ends (at once without one), and closing during the
+    // fade-in means it never appears.
     void panelFadesInFromTransparent() {
         PopupTestWindow host;
         QVERIFY(host.exposed());
         QPointer<PopView> popup = showNetworkErrorPopup();
+        QSignalSpy appeared(popup.data(), &PopView::appeared);
         QVERIFY(popup->panelOpacity() < 1.0);
-        QTRY_COMPARE(popup->panelOpacity(), 1.0);
+        QCOMPARE(appeared.count(), 0);
+        QTRY_COMPARE(appeared.count(), 1);
+        QCOMPARE(popup->panelOpacity(), 1.0);
         QCOMPARE(popup->dimmingColor(), QColor(0, 0, 0, 179));
+
+        auto* still = new VmNetWorkView;
+        still->setAnimatedEnable(false);
+        QSignalSpy stillAppeared(still, &PopView::appeared);
+        still->showPopViewOn(host.content);
+        QCOMPARE(stillAppeared.count(), 1);
+
+        QPointer<PopView> closed = showNetworkErrorPopup();
+        QSignalSpy closedAppeared(closed.data(), &PopView::appeared);
+        closed->removeSelf();
+        QTRY_VERIFY(!closed);
+        QCOMPARE(closedAppeared.count(), 0);
     }
 
     void followsItsParentsSize() {

@@ -1,4 +1,4 @@
-// The licences panel starts the web engine only when it is built, and loads its page.
+// The licences panel starts the web engine only once it has appeared, and loads its page.
 #include <unistd.h>
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +19,26 @@
 class TestVmLicensesView : public QObject {
     Q_OBJECT
   private slots:
+    // Runs first: nothing else in this process has started the engine yet.
+    void panelGoneBeforeItAppearsNeverStartsTheEngine() {
+        PopupTestWindow host;
+        QVERIFY(host.exposed());
+        VmPopupCoreCalls calls;
+        calls.GetServerLicensesWebsiteUrl = [] { return QString("data:text/html,<p>MIT</p>"); };
+        setPopupCoreCalls(calls);
+
+        QPointer<VmLicensesView> closed = showLicensesPopup();
+        closed->removeSelf();  // during its fade-in
+        QTRY_VERIFY(!closed);
+
+        QPointer<VmLicensesView> deleted = showLicensesPopup();
+        connect(deleted, &PopView::appeared, deleted, [&] { delete deleted; });
+        QTRY_VERIFY(!deleted);
+
+        QTest::qWait(VmLicensesView::kUnpaintedPanelWaitMs + 300);
+        QVERIFY(!isWebEngineLoaded());
+    }
+
     void webEngineLoadsOnlyWithThePanel() {
         PopupTestWindow host;
         QVERIFY(host.exposed());
@@ -32,9 +52,17 @@ class TestVmLicensesView : public QObject {
         setPopupCoreCalls(calls);
 
         QPointer<VmLicensesView> panel = showLicensesPopup();
+        QSignalSpy appeared(panel.data(), &PopView::appeared);
+        QSignalSpy ready(panel.data(), &VmLicensesView::webViewReady);
         QCOMPARE(asked, QString("yes"));
+        // The click is answered by the panel alone; the engine starts once it is on screen.
+        QVERIFY(!isWebEngineLoaded());
+        QVERIFY(!panel->webView());
+        QVERIFY(ready.wait(30000));
+        QCOMPARE(appeared.count(), 1);
         QVERIFY(isWebEngineLoaded());
         QVERIFY(panel->webView());
+        QVERIFY(panel->webView()->isVisible());
         QTRY_COMPARE(panel->webView()->property("url").toUrl(), QUrl("data:text/html,<p>MIT</p>"));
         QCOMPARE(panel->bgView()->size(), QSize(380, 566));
         QCOMPARE(panel->bgView()->backgroundColor(), QColor(Qt::white));
@@ -64,7 +92,9 @@ class TestVmLicensesView : public QObject {
         setPopupCoreCalls(calls);
 
         QPointer<VmLicensesView> panel = showLicensesPopup();
-        QVERIFY(panel && panel->webView());
+        QSignalSpy ready(panel.data(), &VmLicensesView::webViewReady);
+        QVERIFY(ready.wait(30000));
+        QVERIFY(panel->webView());
         QSignalSpy finished(panel->webView(), SIGNAL(loadFinished(bool)));
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().toBool(), false);

@@ -1,4 +1,4 @@
-#include "shell/VmAfterFirstPaint.h"
+#include "kit/VmAfterFirstPaint.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -8,9 +8,9 @@ namespace {
 
 class AfterFirstPaint : public QObject {
   public:
-    AfterFirstPaint(QWidget* window, std::function<void()> work, int fallbackMs)
-        : QObject(window), work_(std::move(work)) {
-        window->installEventFilter(this);
+    AfterFirstPaint(QWidget* widget, std::function<void()> work, int fallbackMs)
+        : QObject(widget), work_(std::move(work)) {
+        widget->installEventFilter(this);
         if (fallbackMs >= 0) QTimer::singleShot(fallbackMs, this, &AfterFirstPaint::run);
     }
 
@@ -39,6 +39,6 @@ class AfterFirstPaint : public QObject {
 
 }  // namespace
 
-void runAfterFirstPaint(QWidget* window, std::function<void()> work, int fallbackMs) {
-    new AfterFirstPaint(window, std::move(work), fallbackMs);
+void runAfterFirstPaint(QWidget* widget, std::function<void()> work, int fallbackMs) {
+    new AfterFirstPaint(widget, std::move(work), fallbackMs);
 }

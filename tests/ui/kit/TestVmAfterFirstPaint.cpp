@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "shell/VmAfterFirstPaint.h"
+#include "kit/VmAfterFirstPaint.h"
 
 namespace {
 
