@@ -1,13 +1,12 @@
 #include "popups/VmWebViewLoader.h"
 
 #include "kit/VmModuleLoader.h"
+#include "kit/VmRunInTurns.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QOpenGLContext>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
-#include <vector>
 
 // QtGui's setter of the context every GL user shares (exported, not in the public headers).
 void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -51,16 +50,6 @@ CreateWebView loadedCreateFunction() {
     return loaded.create;
 }
 
-// Each step in a turn of its own, the next queued behind what the window has to do; none runs
-// once `context` is gone.
-void runInTurns(QObject* context, std::vector<std::function<void()>> steps, size_t next = 0) {
-    if (next == steps.size()) return;
-    QTimer::singleShot(0, context, [context, steps = std::move(steps), next]() mutable {
-        steps[next]();
-        runInTurns(context, std::move(steps), next + 1);
-    });
-}
-
 }  // namespace
 
 // The web engine draws through a GL context shared with the windows. Made here, just before
@@ -91,10 +80,19 @@ void createWebViewInSteps(const QUrl& url, QWidget* parent, std::function<void(Q
     const auto startEngine = [view, parent] { *view = createWebView(QUrl(), parent); };
     const auto loadPage = [view, url, ready = std::move(ready)] {
         // Set by name: the view's class is the module's.
-        if (*view && url.isValid() && !url.isEmpty()) (*view)->setProperty("url", url);
+        if (*view && url.isValid() && !url.isEmpty())
+            keepingTheActiveWindow([&] { (*view)->setProperty("url", url); });
         ready(*view);
     };
     runInTurns(parent, {makeContext, loadModule, startEngine, loadPage});
+}
+
+// Seen under X11: loading a view's page moves the input focus to the root window, so the
+// window that had the keyboard (its Escape, its Tab) no longer gets the keys.
+void keepingTheActiveWindow(const std::function<void()>& load) {
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    load();
+    if (active && !QApplication::activeWindow()) active->activateWindow();
 }
 
 bool isWebEngineLoaded() {

@@ -16,5 +16,8 @@ void createWebViewInSteps(const QUrl& url, QWidget* parent, std::function<void(Q
 // Makes the GL context the web engine shares with the windows, once; every loader of a
 // web-engine module calls it first. False when no GL context can be made.
 bool prepareWebEngineSharedContext();
+// Runs `load` (a web view's page load) and gives the keyboard back to the window that had it
+// if the load took it away.
+void keepingTheActiveWindow(const std::function<void()>& load);
 // Whether the web engine has been loaded into the process.
 bool isWebEngineLoaded();

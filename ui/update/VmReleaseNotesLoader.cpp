@@ -1,7 +1,11 @@
 #include "update/VmReleaseNotesLoader.h"
 
 #include "kit/VmModuleLoader.h"
+#include "kit/VmRunInTurns.h"
 #include "popups/VmWebViewLoader.h"
+
+#include <QPointer>
+#include <memory>
 
 namespace {
 
@@ -49,9 +53,21 @@ QWidget* createReleaseNotesView(QWidget* parent) {
     return loaded.create ? loaded.create(parent) : nullptr;
 }
 
+void createReleaseNotesViewInSteps(QWidget* parent, std::function<void(QWidget*)> ready) {
+    auto view = std::make_shared<QPointer<QWidget>>();
+    const auto makeContext = [] {
+        if (!module().tried) prepareWebEngineSharedContext();
+    };
+    const auto loadModule = [] { loadedModule(); };
+    // The engine itself starts with the first view.
+    const auto startEngine = [view, parent] { *view = createReleaseNotesView(parent); };
+    const auto handOver = [view, ready = std::move(ready)] { ready(*view); };
+    runInTurns(parent, {makeContext, loadModule, startEngine, handOver});
+}
+
 void showReleaseNotes(QWidget* view, const QString& html) {
     const Module& loaded = loadedModule();
-    if (view && loaded.show) loaded.show(view, &html);
+    if (view && loaded.show) keepingTheActiveWindow([&] { loaded.show(view, &html); });
 }
 
 bool isReleaseNotesModuleLoaded() {

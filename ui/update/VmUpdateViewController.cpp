@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "kit/VmAfterFirstPaint.h"
 #include "kit/VmButtons.h"
 #include "kit/VmColor.h"
 #include "kit/VmDefaultButton.h"
@@ -150,19 +151,32 @@ void VmUpdateViewController::setDownLoadLink(const vmBridge::ReleseInfo& info) {
 }
 
 void VmUpdateViewController::viewWillAppear() {
-    if (!webView_) {
-        // The web engine starts only when the notes are first shown.
-        webView_ = createReleaseNotesView(webViewArea_);
-        if (webView_) {
-            vm_setWebViewName(webView_, QStringLiteral("Release notes"));
-            webView_->setGeometry(webViewArea_->rect());
-            webView_->show();
-            showNotes();
-        }
+    if (!notesAsked_) {
+        // The web engine starts only when the notes are first shown, and after the window's
+        // first frame: its start holds the main thread for about half a second.
+        notesAsked_ = true;
+        runAfterFirstPaint(
+            view_,
+            [this] {
+                createReleaseNotesViewInSteps(webViewArea_,
+                                              [this](QWidget* view) { adoptNotesView(view); });
+            },
+            kUnpaintedWindowWaitMs);
     }
     // With automatic updates on, opening the window downloads and installs at once, unless the
     // user cancelled in this run.
     if (checkState_ && !alreadyCancel_ && state_ == kReady) updateActions();
+}
+
+void VmUpdateViewController::adoptNotesView(QWidget* view) {
+    webView_ = view;
+    if (webView_) {
+        vm_setWebViewName(webView_, QStringLiteral("Release notes"));
+        webView_->setGeometry(webViewArea_->rect());
+        webView_->show();
+        showNotes();
+    }
+    emit notesViewReady();
 }
 
 bool VmUpdateViewController::eventFilter(QObject* watched, QEvent* event) {

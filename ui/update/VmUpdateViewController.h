@@ -61,8 +61,11 @@ class VmUpdateViewController : public QObject, public UpdateDownloadDelegate {
     QLabel* latestVerionLabel() const { return latestVerionLabel_; }
     // The area of the release notes; the web view inside it is made when the view first appears.
     QWidget* webViewArea() const { return webViewArea_; }
-    // Null until the view first appears, or when the web engine cannot be loaded.
+    // Null until notesViewReady, which follows the view's first appearance and first paint
+    // (or kUnpaintedWindowWaitMs after it appeared, if not painted), and when the web engine
+    // cannot be loaded.
     QWidget* webView() const { return webView_; }
+    static constexpr int kUnpaintedWindowWaitMs = 500;
     VmImageButton* checkBtn() const { return checkBtn_; }
     QLabel* checkTitleLabel() const { return checkTitleLabel_; }
     VmDefaultButton* cancelBtn() const { return cancelBtn_; }
@@ -73,6 +76,8 @@ class VmUpdateViewController : public QObject, public UpdateDownloadDelegate {
   signals:
     // The installation ended (after the button and the panel were updated).
     void installationFinished(bool success);
+    // The release notes' web view is in place, showing the notes (or could not be made).
+    void notesViewReady();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +87,7 @@ class VmUpdateViewController : public QObject, public UpdateDownloadDelegate {
     void layoutViews();
     void showVersions();
     void showNotes();
+    void adoptNotesView(QWidget* view);
     void updateCheckPicture();
     void setProgressVisible(bool visible);
     // The keys of the window that shows the view (installed once the view has one).
@@ -90,6 +96,7 @@ class VmUpdateViewController : public QObject, public UpdateDownloadDelegate {
 
     bool checkState_ = false;
     bool alreadyCancel_ = false;
+    bool notesAsked_ = false;
     bool downLoadSuccess_ = false;
     vmBridge::ReleseInfo downLoadLink_;
 

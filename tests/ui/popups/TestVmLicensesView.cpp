@@ -51,6 +51,8 @@ class TestVmLicensesView : public QObject {
         };
         setPopupCoreCalls(calls);
 
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
         QPointer<VmLicensesView> panel = showLicensesPopup();
         QSignalSpy appeared(panel.data(), &PopView::appeared);
         QSignalSpy ready(panel.data(), &VmLicensesView::webViewReady);
@@ -63,6 +65,8 @@ class TestVmLicensesView : public QObject {
         QVERIFY(isWebEngineLoaded());
         QVERIFY(panel->webView());
         QVERIFY(panel->webView()->isVisible());
+        // The page's load does not leave the window without the keyboard.
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
         QTRY_COMPARE(panel->webView()->property("url").toUrl(), QUrl("data:text/html,<p>MIT</p>"));
         QCOMPARE(panel->bgView()->size(), QSize(380, 566));
         QCOMPARE(panel->bgView()->backgroundColor(), QColor(Qt::white));

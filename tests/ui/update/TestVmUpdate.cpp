@@ -212,6 +212,7 @@ class TestVmUpdate : public QObject {
                                      QStringLiteral("Cancel"), QStringLiteral("Install Update")}));
         window->setFocus();
         QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Release notes"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), vc->checkBtn());

@@ -1,8 +1,9 @@
-// The release notes: the web engine is started only when the window first appears, and the
+// The release notes: the web engine is started only after the window first appears, and the
 // page is painted dark with white text.
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -42,7 +43,11 @@ class TestVmUpdateReleaseNotes : public QObject {
         QVERIFY(!vc->webView());
         QVERIFY(!isReleaseNotesModuleLoaded());
 
+        QSignalSpy ready(vc, &VmUpdateViewController::notesViewReady);
         manager.showUpdate();
+        // The window is answered first; the engine starts after its first frame.
+        QVERIFY(!isReleaseNotesModuleLoaded());
+        QVERIFY(ready.wait(30000));
         QVERIFY(isReleaseNotesModuleLoaded());
         auto* view = qobject_cast<QWebEngineView*>(vc->webView());
         QVERIFY(view);

@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
     VmUpdateWindow* window = manager.windowVc()->window();
     manager.windowVc()->setDownloadLink(fixtureRelease(zipUrl));
     manager.showUpdate();
+    {
+        // The notes' view is made after the window's first frame.
+        QEventLoop notes;
+        QObject::connect(vc, &VmUpdateViewController::notesViewReady, &notes, &QEventLoop::quit);
+        QTimer::singleShot(30000, &notes, &QEventLoop::quit);
+        notes.exec();
+    }
     int failures = 0;
     failures += !save(window, folder, QStringLiteral("update-window"));
 
