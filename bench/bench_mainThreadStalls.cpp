@@ -2,11 +2,12 @@
 // through every screen: a watchdog thread posts a heartbeat to the main thread every 4 ms and
 // records how late each is served; a heartbeat later than one frame (16 ms) is a stall, put
 // down to the walk's step at the time. Two fresh window processes walk: one from an empty home
-// (start screen, the guide's steps and back), one with 1,000 stored nodes (the home screen,
-// scrolling the side menu through, the arrow keys up the list from the selected node, which is
-// listed last, each node screen with its refresh, the pop-ups of the node screen and the menu).
-// Each step that opens a screen or a pop-up is also timed from the click to the end of the
-// first paint of what it opens, first time included. A report, never a pass or a fail.
+// (start screen, the guide's steps and back, the update window with an update offered), one
+// with 1,000 stored nodes (the home screen, scrolling the side menu through, the arrow keys up
+// the list from the selected node, which is listed last, each node screen with its refresh,
+// the pop-ups of the node screen and the menu). Each step that opens a screen or a pop-up is
+// also timed from the click to the end of the first paint of what it opens, first time
+// included. A report, never a pass or a fail.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -42,6 +43,8 @@
 #include "shell/VmHomeContainerView.h"
 #include "shell/VmMainWindow.h"
 #include "store/store.h"
+#include "update/VmUpdateManager.h"
+#include "update/VmUpdateWindowController.h"
 
 namespace {
 
@@ -140,6 +143,15 @@ T* Shown() {
     return nullptr;
 }
 
+vmBridge::ReleseInfo OfferedUpdate() {
+    vmBridge::ReleseInfo info;
+    info.NeedUpdate = true;
+    info.LatestVersion = "9.9";
+    info.LatestReleaseDate = "2026-12-16";
+    info.ReleaseNote = "<h3>9.9</h3><ul><li>Faster key reset.</li><li>Fewer clicks.</li></ul>";
+    return info;
+}
+
 QAbstractButton* ShownButton(const char* name) {
     QWidget* window = mainContentView() ? mainContentView()->window() : nullptr;
     if (!window) return nullptr;
@@ -167,6 +179,15 @@ void Walk(EventLoopWatchdog& watchdog, bool withNodes) {
         TimedStep(watchdog, timer, "guide: back to the start screen", "BeginningView",
                   [] { showStartScreen(); });
         QTest::qWait(1000);
+        // In this walk, which has not started the web engine: the notes are its first start.
+        TimedStep(watchdog, timer, "update window (an update offered)", "VmUpdateWindow", [] {
+            VmUpdateManager* updates = VmUpdateManager::sharedManager();
+            updates->windowVc()->setDownloadLink(OfferedUpdate());
+            updates->showUpdate();
+        });
+        QTest::qWait(1500);
+        VmUpdateManager::sharedManager()->windowVc()->dismissUpdateWindow();
+        QTest::qWait(300);
         return;
     }
     auto* menu = Shown<VmMenuView>();

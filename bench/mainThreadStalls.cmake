@@ -2,5 +2,5 @@
 # walk through every screen, reported by a watchdog thread.
 if(TARGET velmoraUiWiring)
   velmora_bench(bench_mainThreadStalls SOURCES bench_mainThreadStalls.cpp benchFigures.cpp
-                DEPS velmoraUiWiring velmoraCore Qt6::Test)
+                DEPS velmoraUiWiring velmoraUiUpdate velmoraCore Qt6::Test)
 endif()
