@@ -134,6 +134,13 @@ int main(int argc, char** argv) {
     closeAll(popup);
 
     VmLicensesView* licences = showLicensesPopup();
+    if (licences) {
+        // The web view comes once the panel has appeared.
+        QEventLoop ready;
+        QObject::connect(licences, &VmLicensesView::webViewReady, &ready, &QEventLoop::quit);
+        QTimer::singleShot(15000, &ready, &QEventLoop::quit);
+        ready.exec();
+    }
     if (licences && licences->webView()) {
         QEventLoop loaded;
         QObject::connect(licences->webView(), SIGNAL(loadFinished(bool)), &loaded, SLOT(quit()));
