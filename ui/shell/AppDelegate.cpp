@@ -6,10 +6,10 @@
 #include <QSystemTrayIcon>
 #include <csignal>
 
+#include "kit/VmAfterFirstPaint.h"
 #include "kit/VmFlipView.h"
 #include "kit/VmImage.h"
 #include "kit/VmWindowManager.h"
-#include "kit/VmAfterFirstPaint.h"
 #include "shell/VmAppMenu.h"
 #include "shell/VmDiskAlert.h"
 #include "shell/VmFirstFrameReport.h"
