@@ -61,6 +61,12 @@ void VmTableView::setIdentifier(QWidget* view, const QString& identifier) {
 }
 
 QWidget* VmTableView::makeViewWithIdentifier(const QString& identifier) {
+    // In a reload a row gets back the view it had, so that the views stay where they are.
+    if (const auto had = viewsBeforeReload_.find(rowBeingBuilt_); had != viewsBeforeReload_.end()) {
+        const qsizetype i = reusable_.indexOf(had->second);
+        if (i >= 0 && had->second->property(kIdentifierProperty).toString() == identifier)
+            return reusable_.takeAt(i);
+    }
     for (qsizetype i = 0; i < reusable_.size(); ++i) {
         if (reusable_[i]->property(kIdentifierProperty).toString() == identifier) {
             return reusable_.takeAt(i);
@@ -70,10 +76,12 @@ QWidget* VmTableView::makeViewWithIdentifier(const QString& identifier) {
 }
 
 void VmTableView::reloadData() {
-    // Hidden and shown again as the rows come back, so that the row under the mouse is
-    // entered again as it was before the reload.
+    // The views stay shown and go back to their rows: hiding and showing the hundred views of a
+    // long list took most of a frame. Only the row under the mouse is hidden and shown again as
+    // it comes back, so that it is entered again as it was before the reload.
+    viewsBeforeReload_ = built_;
     for (const auto& [row, view] : built_) {
-        view->hide();
+        if (view->underMouse()) view->hide();
         reusable_.append(view);
     }
     built_.clear();
@@ -90,6 +98,7 @@ void VmTableView::reloadData() {
         keyboardRow_ = -1;
     }
     buildRows();
+    viewsBeforeReload_.clear();
     if (focused) vm_keyboardFocusPartChanged();
 }
 
@@ -154,7 +163,9 @@ void VmTableView::buildRows() {
     std::vector<int> added;
     const auto build = [&](int row) {
         if (row < 0 || row >= numberOfRows() || built_.count(row)) return;
+        rowBeingBuilt_ = row;
         QWidget* view = source_->viewForRow(this, row);
+        rowBeingBuilt_ = -1;
         if (!view) return;
         reusable_.removeAll(view);
         if (view->parentWidget() != this) view->setParent(this);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <map>
 
 #include "kit/VmKeyboardAccess.h"
 #include "menu/VmTableView.h"
@@ -41,6 +42,20 @@ class FakeSource : public VmTableViewSource {
         return false;
     }
     bool isRowMarked(VmTableView*, int row) override { return row == marked; }
+};
+
+// Which watched objects were hidden and which entered by the mouse.
+class EventCounter : public QObject {
+  public:
+    QList<QObject*> hidden;
+    QList<QObject*> entered;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) hidden.append(watched);
+        if (event->type() == QEvent::Enter) entered.append(watched);
+        return false;
+    }
 };
 
 QString textAt(VmTableView* table, int row) {
@@ -180,6 +195,33 @@ class TestVmTableView : public QObject {
         QCOMPARE(column.table->numberOfRows(), 10);
         QCOMPARE(column.table->keyboardRow(), 3);
         QCOMPARE(column.builtRows(), 10);
+    }
+
+    // A reload gives each row its view back without hiding it (a hundred hides and shows took
+    // a frame); only the row under the mouse is left and entered again, as it would be if the
+    // list had been built anew.
+    void reloadKeepsViewsInPlaceAndEntersTheHoveredRowAgain() {
+        Column column(1000);
+        QVERIFY(QTest::qWaitForWindowExposed(&column.area));
+        QTest::mouseMove(column.table, QPoint(100, 5 * kRowHeight + 10));
+        QWidget* hovered = column.table->viewAtRow(5);
+        QTRY_VERIFY(hovered->underMouse());
+
+        std::map<int, QWidget*> before;
+        for (int row = 0; row < column.table->numberOfRows(); ++row) {
+            if (QWidget* view = column.table->viewAtRow(row)) before[row] = view;
+        }
+        EventCounter counter;
+        for (const auto& [row, view] : before)
+            view->installEventFilter(&counter);
+        column.table->reloadData();
+
+        for (const auto& [row, view] : before)
+            QCOMPARE(column.table->viewAtRow(row), view);
+        QCOMPARE(counter.hidden, QList<QObject*>{hovered});
+        QCOMPARE(counter.entered, QList<QObject*>{hovered});
+        QVERIFY(hovered->isVisible());
+        QCOMPARE(textAt(column.table, 5), QStringLiteral("row 5"));
     }
 };
 
