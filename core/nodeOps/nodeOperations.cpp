@@ -99,14 +99,16 @@ std::string SelectNode(std::string_view serverKey) {
     auto lock = store::LockNodeRecords();
     store::SdbNodeResp got = store::SdbGetNodeByKey(serverKey);
     if (!got.Err.empty()) return got.Err;
-    // Write errors here are not reported: the selection is a view preference.
-    for (NodeModel& n : StoredNodesWhere(
-             [&](const NodeModel& n) { return n.IsSelected && n.ManagerKey != serverKey; })) {
+    // Write errors here are not reported: the selection is a view preference. One write for
+    // the old and the new selection: the disk never holds two selected nodes or none, and a
+    // key press in the list waits for one commit instead of two.
+    std::vector<NodeModel> changed = StoredNodesWhere(
+        [&](const NodeModel& n) { return n.IsSelected && n.ManagerKey != serverKey; });
+    for (NodeModel& n : changed)
         n.IsSelected = false;
-        store::SdbSetServer(std::move(n));
-    }
     got.Node.IsSelected = true;
-    store::SdbSetServer(std::move(got.Node));
+    changed.push_back(std::move(got.Node));
+    store::SdbSetServers(std::move(changed));
     return "";
 }
 
