@@ -37,6 +37,7 @@
 #include "menu/VmMenuView.h"
 #include "node/VmNodeManagerView.h"
 #include "onboarding/BeginningView.h"
+#include "popups/VmLicensesView.h"
 #include "shell/AppDelegate.h"
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
@@ -220,6 +221,10 @@ void Walk(EventLoopWatchdog& watchdog, bool withNodes) {
     QTest::qWait(800);
     TimedStep(watchdog, timer, "menu: licenses", "VmLicensesView",
               [menu] { menu->licenseClick(); });
+    QTest::qWait(800);
+    // Closed as a user would before the next click: its live web view is no part of that step.
+    watchdog.Step("menu: licenses closed");
+    if (auto* licenses = Shown<VmLicensesView>()) licenses->removeSelf();
     QTest::qWait(800);
     TimedStep(watchdog, timer, "menu: version update", "VmTips",
               [menu] { menu->updateNewVersionClick(); });
