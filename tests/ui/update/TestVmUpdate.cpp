@@ -200,6 +200,8 @@ class TestVmUpdate : public QObject {
         VmUpdateViewController* vc = vcOf(manager);
         // The notes' web view takes the keyboard once the engine has made its page.
         QTRY_COMPARE(vm_keyboardStops(window).size(), 4);
+        // The notes' page load gives the window its keyboard back, which takes a round trip.
+        QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(vm_unnamedFocusableControls(window), QStringList());
 
         // Tab goes through the controls in reading order.
