@@ -55,14 +55,28 @@ CreateWebView loadedCreateFunction() {
 // The web engine draws through a GL context shared with the windows. Made here, just before
 // the engine is loaded, rather than at start: the GL driver alone costs tens of megabytes.
 bool prepareWebEngineSharedContext() {
+    static bool failed = false;  // a driver that cannot make one is not asked again
     if (QOpenGLContext::globalShareContext()) return true;
+    if (failed) return false;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     if (!context->create()) {
         delete context;
+        failed = true;
         return false;
     }
     qt_gl_set_global_share_context(context);
     return true;
+}
+
+void startWebEngineInSteps(QWidget* parent, std::function<void()> loadModule,
+                           std::function<QWidget*()> makeView,
+                           std::function<void(QWidget*)> ready) {
+    auto view = std::make_shared<QPointer<QWidget>>();
+    const auto makeContext = [] { prepareWebEngineSharedContext(); };
+    // The engine itself starts with the first view.
+    const auto startEngine = [view, makeView = std::move(makeView)] { *view = makeView(); };
+    const auto handOver = [view, ready = std::move(ready)] { ready(*view); };
+    runInTurns(parent, {makeContext, std::move(loadModule), startEngine, handOver});
 }
 
 QWidget* createWebView(const QUrl& url, QWidget* parent) {
@@ -71,20 +85,16 @@ QWidget* createWebView(const QUrl& url, QWidget* parent) {
 }
 
 void createWebViewInSteps(const QUrl& url, QWidget* parent, std::function<void(QWidget*)> ready) {
-    auto view = std::make_shared<QPointer<QWidget>>();
-    const auto makeContext = [] {
-        if (!module().tried) prepareWebEngineSharedContext();
-    };
-    const auto loadModule = [] { loadedCreateFunction(); };
-    // The engine itself starts with the first view, before any page.
-    const auto startEngine = [view, parent] { *view = createWebView(QUrl(), parent); };
-    const auto loadPage = [view, url, ready = std::move(ready)] {
-        // Set by name: the view's class is the module's.
-        if (*view && url.isValid() && !url.isEmpty())
-            keepingTheActiveWindow([&] { (*view)->setProperty("url", url); });
-        ready(*view);
-    };
-    runInTurns(parent, {makeContext, loadModule, startEngine, loadPage});
+    startWebEngineInSteps(
+        parent, [] { loadedCreateFunction(); },
+        // No page yet: the page is loaded in a turn of its own.
+        [parent] { return createWebView(QUrl(), parent); },
+        [url, ready = std::move(ready)](QWidget* view) {
+            // Set by name: the view's class is the module's.
+            if (view && url.isValid() && !url.isEmpty())
+                keepingTheActiveWindow([&] { view->setProperty("url", url); });
+            ready(view);
+        });
 }
 
 // Seen under X11: loading a view's page moves the input focus to the root window, so the

@@ -8,14 +8,18 @@
 // A web view loading the page, or null when the web engine cannot be loaded (the caller then
 // shows nothing in its place). Main thread only.
 QWidget* createWebView(const QUrl& url, QWidget* parent);
-// The same, with the web engine's start split over turns of the event loop (its GL context,
-// its module, the engine with the view, the page), each a long wait on the main thread: the
-// window paints and takes input between them. `ready` gets the view (its page loading) or
-// null; never called if `parent` is destroyed first. Main thread only.
+// The same, made through startWebEngineInSteps; the page starts loading in the turn that hands
+// the view to `ready`.
 void createWebViewInSteps(const QUrl& url, QWidget* parent, std::function<void(QWidget*)> ready);
 // Makes the GL context the web engine shares with the windows, once; every loader of a
 // web-engine module calls it first. False when no GL context can be made.
 bool prepareWebEngineSharedContext();
+// Starts the web engine over turns of the event loop (its GL context, `loadModule`, the engine
+// with the first view `makeView` makes), each a long wait on the main thread: the windows paint
+// and take input between them. `ready` gets the view or null, in a turn of its own; nothing
+// runs once `parent` is destroyed. Every web-engine module's stepwise start goes through here.
+void startWebEngineInSteps(QWidget* parent, std::function<void()> loadModule,
+                           std::function<QWidget*()> makeView, std::function<void(QWidget*)> ready);
 // Runs `load` (a web view's page load) and gives the keyboard back to the window that had it
 // if the load took it away.
 void keepingTheActiveWindow(const std::function<void()>& load);

@@ -1,11 +1,7 @@
 #include "update/VmReleaseNotesLoader.h"
 
 #include "kit/VmModuleLoader.h"
-#include "kit/VmRunInTurns.h"
 #include "popups/VmWebViewLoader.h"
-
-#include <QPointer>
-#include <memory>
 
 namespace {
 
@@ -54,15 +50,9 @@ QWidget* createReleaseNotesView(QWidget* parent) {
 }
 
 void createReleaseNotesViewInSteps(QWidget* parent, std::function<void(QWidget*)> ready) {
-    auto view = std::make_shared<QPointer<QWidget>>();
-    const auto makeContext = [] {
-        if (!module().tried) prepareWebEngineSharedContext();
-    };
-    const auto loadModule = [] { loadedModule(); };
-    // The engine itself starts with the first view.
-    const auto startEngine = [view, parent] { *view = createReleaseNotesView(parent); };
-    const auto handOver = [view, ready = std::move(ready)] { ready(*view); };
-    runInTurns(parent, {makeContext, loadModule, startEngine, handOver});
+    startWebEngineInSteps(
+        parent, [] { loadedModule(); }, [parent] { return createReleaseNotesView(parent); },
+        std::move(ready));
 }
 
 void showReleaseNotes(QWidget* view, const QString& html) {

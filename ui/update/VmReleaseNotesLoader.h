@@ -8,10 +8,7 @@
 // A web view that paints its pages dark with white text, or null when the web engine cannot
 // be loaded (the window then shows no notes). Main thread only.
 QWidget* createReleaseNotesView(QWidget* parent);
-// The same, with the web engine's start split over turns of the event loop (its GL context,
-// its module, the engine with the view), each a long wait on the main thread: the window
-// paints and takes input between them. `ready` gets the view or null, in a turn of its own;
-// never called if `parent` is destroyed first. Main thread only.
+// The same, made through startWebEngineInSteps (popups/VmWebViewLoader.h).
 void createReleaseNotesViewInSteps(QWidget* parent, std::function<void(QWidget*)> ready);
 // Loads the notes as an HTML text with no base address.
 void showReleaseNotes(QWidget* view, const QString& html);
