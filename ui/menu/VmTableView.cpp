@@ -61,12 +61,6 @@ void VmTableView::setIdentifier(QWidget* view, const QString& identifier) {
 }
 
 QWidget* VmTableView::makeViewWithIdentifier(const QString& identifier) {
-    // In a reload a row gets back the view it had, so that the views stay where they are.
-    if (const auto had = viewsBeforeReload_.find(rowBeingBuilt_); had != viewsBeforeReload_.end()) {
-        const qsizetype i = reusable_.indexOf(had->second);
-        if (i >= 0 && had->second->property(kIdentifierProperty).toString() == identifier)
-            return reusable_.takeAt(i);
-    }
     for (qsizetype i = 0; i < reusable_.size(); ++i) {
         if (reusable_[i]->property(kIdentifierProperty).toString() == identifier) {
             return reusable_.takeAt(i);
@@ -76,14 +70,22 @@ QWidget* VmTableView::makeViewWithIdentifier(const QString& identifier) {
 }
 
 void VmTableView::reloadData() {
-    // The views stay shown and go back to their rows: hiding and showing the hundred views of a
-    // long list took most of a frame. Only the row under the mouse is hidden and shown again as
-    // it comes back, so that it is entered again as it was before the reload.
-    viewsBeforeReload_ = built_;
+    // The views stay shown and are offered again first, in row order, so that the same rows
+    // get their own views back: hiding and showing the hundred views of a long list took most
+    // of a frame. Only the view under the mouse is hidden; shown again, it is entered again as
+    // it was before the reload.
+    QList<QWidget*> views;
+    int hoveredRow = -1;
+    QWidget* hoveredView = nullptr;
     for (const auto& [row, view] : built_) {
-        if (view->underMouse()) view->hide();
-        reusable_.append(view);
+        if (view->underMouse()) {
+            hoveredRow = row;
+            hoveredView = view;
+            view->hide();
+        }
+        views.append(view);
     }
+    reusable_ = views + reusable_;
     built_.clear();
     const int count = source_ ? source_->numberOfRowsInTableView(this) : 0;
     tops_.assign(static_cast<size_t>(count) + 1, 0);
@@ -98,7 +100,11 @@ void VmTableView::reloadData() {
         keyboardRow_ = -1;
     }
     buildRows();
-    viewsBeforeReload_.clear();
+    // Rows that moved put another view under the mouse: that one is entered instead.
+    if (QWidget* now = viewAtRow(hoveredRow); now && now != hoveredView) {
+        now->hide();
+        now->show();
+    }
     if (focused) vm_keyboardFocusPartChanged();
 }
 
@@ -163,9 +169,7 @@ void VmTableView::buildRows() {
     std::vector<int> added;
     const auto build = [&](int row) {
         if (row < 0 || row >= numberOfRows() || built_.count(row)) return;
-        rowBeingBuilt_ = row;
         QWidget* view = source_->viewForRow(this, row);
-        rowBeingBuilt_ = -1;
         if (!view) return;
         reusable_.removeAll(view);
         if (view->parentWidget() != this) view->setParent(this);

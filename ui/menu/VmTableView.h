@@ -90,13 +90,11 @@ class VmTableView : public QWidget, public VmKeyboardFocusParts {
     void placeRow(int row, QWidget* view);
 
     VmTableViewSource* source_ = nullptr;
-    std::vector<int> tops_{0};       // the top of each row, then the list's height
-    std::map<int, QWidget*> built_;  // row -> its view (children), in row order
-    QList<QWidget*> reusable_;       // children without a row; hidden once a build is done
-    std::map<int, QWidget*> viewsBeforeReload_;  // built_ as it was, during a reload
-    int rowBeingBuilt_ = -1;                     // the row whose view the source is asked for
-    QPointer<QAbstractScrollArea> area_;         // the enclosing scroll view, watched while set
-    QPointer<QObject> watchedViewport_;          // its viewport, whose resizes rebuild the rows
+    std::vector<int> tops_{0};            // the top of each row, then the list's height
+    std::map<int, QWidget*> built_;       // row -> its view (children), in row order
+    QList<QWidget*> reusable_;            // children without a row; hidden once a build is done
+    QPointer<QAbstractScrollArea> area_;  // the enclosing scroll view, watched while set
+    QPointer<QObject> watchedViewport_;   // its viewport, whose resizes rebuild the rows
     int selectedRow_ = -1;
     int keyboardRow_ = -1;
 };
