@@ -5,16 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <utility>
 
 #include "GalleryFixtures.h"
 #include "bridge/VelmoraBridge.h"
 #include "gallery/GalleryStart.h"
+#include "gallery/GalleryWait.h"
 #include "kit/VmShared.h"
 #include "popups/PopView.h"
 #include "popups/VmHUDView.h"
@@ -33,13 +32,6 @@
 #include "shell/VmMainWindow.h"
 
 namespace {
-
-// Lets fades, layouts and paints finish.
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class Gallery {
   public:
@@ -134,18 +126,10 @@ int main(int argc, char** argv) {
     closeAll(popup);
 
     VmLicensesView* licences = showLicensesPopup();
-    if (licences) {
-        // The web view comes once the panel has appeared.
-        QEventLoop ready;
-        QObject::connect(licences, &VmLicensesView::webViewReady, &ready, &QEventLoop::quit);
-        QTimer::singleShot(15000, &ready, &QEventLoop::quit);
-        ready.exec();
-    }
+    // The web view comes once the panel has appeared.
+    if (licences) waitForSignal(licences, SIGNAL(webViewReady()), 15000);
     if (licences && licences->webView()) {
-        QEventLoop loaded;
-        QObject::connect(licences->webView(), SIGNAL(loadFinished(bool)), &loaded, SLOT(quit()));
-        QTimer::singleShot(15000, &loaded, &QEventLoop::quit);
-        loaded.exec();
+        waitForSignal(licences->webView(), SIGNAL(loadFinished(bool)), 15000);
         settle(500);  // the first frame after loading
     }
     gallery.save(window, "popup-licenses");

@@ -4,18 +4,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "bridge/VelmoraBridge.h"
 #include "gallery/GalleryStart.h"
+#include "gallery/GalleryWait.h"
 #include "kit/VmAlertView.h"
 #include "kit/VmDefaultButton.h"
 #include "kit/VmImage.h"
@@ -43,12 +42,6 @@ using Simulator = watchdogSim::WatchdogSimulator;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Waits (bounded) until the condition holds, letting the window work meanwhile.

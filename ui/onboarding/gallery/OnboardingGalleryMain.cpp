@@ -5,14 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 
 #include "bridge/VelmoraBridge.h"
 #include "gallery/GalleryStart.h"
+#include "gallery/GalleryWait.h"
 #include "kit/VmButtons.h"
 #include "kit/VmPasteView.h"
 #include "kit/VmShared.h"
@@ -38,12 +37,6 @@
 #include "shell/VmMainWindow.h"
 
 namespace {
-
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class Gallery {
   public:

@@ -5,15 +5,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 
 #include "bridge/VelmoraBridge.h"
 #include "gallery/GalleryAudit.h"
+#include "gallery/GalleryWait.h"
 #include "kit/VmKeyboardAccess.h"
 #include "popups/PopView.h"
 #include "update/UpdateDownload.h"
@@ -23,13 +22,6 @@
 #include "update/VmUpdateWindowController.h"
 
 namespace {
-
-// Lets fades, layouts, paints and the notes' page finish.
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool save(QWidget* window, const QDir& folder, const QString& name) {
     settle(1500);
@@ -91,13 +83,8 @@ int main(int argc, char** argv) {
     VmUpdateWindow* window = manager.windowVc()->window();
     manager.windowVc()->setDownloadLink(fixtureRelease(zipUrl));
     manager.showUpdate();
-    {
-        // The notes' view is made after the window's first frame.
-        QEventLoop notes;
-        QObject::connect(vc, &VmUpdateViewController::notesViewReady, &notes, &QEventLoop::quit);
-        QTimer::singleShot(30000, &notes, &QEventLoop::quit);
-        notes.exec();
-    }
+    // The notes' view is made after the window's first frame.
+    waitForSignal(vc, SIGNAL(notesViewReady()), 30000);
     int failures = 0;
     failures += !save(window, folder, QStringLiteral("update-window"));
 
