@@ -1,6 +1,5 @@
 #include "zumOcKeychain/secretService.h"
 
-#include <libsecret/secret.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "zumOcKeychain/secretLibrary.h"
 
 namespace zumOcKeychain::detail {
 namespace {
@@ -38,31 +39,40 @@ const SecretSchema* GenericSchema() {
     return &schema;
 }
 
+// Only reached once the library has opened: every caller below is behind Available().
+const SecretLibrary& Lib() {
+    return *OpenSecretLibrary();
+}
+
+bool Available() {
+    return HasSessionBus() && OpenSecretLibrary() != nullptr;
+}
+
 struct HashTableFree {
-    void operator()(GHashTable* t) const { g_hash_table_unref(t); }
+    void operator()(GHashTable* t) const { Lib().hashTableUnref(t); }
 };
 struct SecretValueFree {
-    void operator()(SecretValue* v) const { secret_value_unref(v); }
+    void operator()(SecretValue* v) const { Lib().valueUnref(v); }
 };
 struct ErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
+    void operator()(GError* e) const { Lib().errorFree(e); }
 };
 using Attributes = std::unique_ptr<GHashTable, HashTableFree>;
 using Value = std::unique_ptr<SecretValue, SecretValueFree>;
 
 Attributes BuildAttributes(const std::string& service, const std::string& account) {
-    return Attributes(secret_attributes_build(GenericSchema(), "service", service.c_str(),
-                                              "account", account.c_str(), nullptr));
+    return Attributes(Lib().attributesBuild(GenericSchema(), "service", service.c_str(), "account",
+                                            account.c_str(), nullptr));
 }
 
 // Cancels the calls made under it once kCallLimit has passed.
 class CallDeadline {
   public:
-    CallDeadline() : cancellable_(g_cancellable_new()) {
+    CallDeadline() : cancellable_(Lib().cancellableNew()) {
         watcher_ = std::thread([this] {
             std::unique_lock lock(mu_);
             if (!cv_.wait_for(lock, kCallLimit, [this] { return finished_; })) {
-                g_cancellable_cancel(cancellable_);
+                Lib().cancellableCancel(cancellable_);
             }
         });
     }
@@ -73,7 +83,7 @@ class CallDeadline {
         }
         cv_.notify_one();
         watcher_.join();
-        g_object_unref(cancellable_);
+        Lib().objectUnref(cancellable_);
     }
     CallDeadline(const CallDeadline&) = delete;
     CallDeadline& operator=(const CallDeadline&) = delete;
@@ -92,12 +102,11 @@ std::optional<std::string> Lookup(const std::string& service, const std::string&
                                   GCancellable* cancellable) {
     GError* raw = nullptr;
     Attributes attrs = BuildAttributes(service, account);
-    Value value(
-        secret_password_lookupv_binary_sync(GenericSchema(), attrs.get(), cancellable, &raw));
+    Value value(Lib().passwordLookupBinary(GenericSchema(), attrs.get(), cancellable, &raw));
     std::unique_ptr<GError, ErrorFree> error(raw);
     if (!value) return std::nullopt;
     gsize length = 0;
-    const gchar* data = secret_value_get(value.get(), &length);
+    const gchar* data = Lib().valueGet(value.get(), &length);
     return std::string(data, length);
 }
 
@@ -115,22 +124,22 @@ bool HasSessionBus() {
 }
 
 std::optional<std::string> SecretLookup(const std::string& service, const std::string& account) {
-    if (!HasSessionBus()) return std::nullopt;
+    if (!Available()) return std::nullopt;
     CallDeadline deadline;
     return Lookup(service, account, deadline.Cancellable());
 }
 
 void SecretStore(const std::string& service, const std::string& account, const std::string& value) {
-    if (!HasSessionBus()) return;
+    if (!Available()) return;
     CallDeadline deadline;
     // The Secret Service replaces an item with the same attributes; ours keeps the first one.
     if (Lookup(service, account, deadline.Cancellable())) return;
-    if (g_cancellable_is_cancelled(deadline.Cancellable())) return;
+    if (Lib().cancellableIsCancelled(deadline.Cancellable())) return;
     Attributes attrs = BuildAttributes(service, account);
-    Value secret(secret_value_new(value.data(), gssize(value.size()), "text/plain"));
+    Value secret(Lib().valueNew(value.data(), gssize(value.size()), "text/plain"));
     GError* raw = nullptr;
-    secret_password_storev_binary_sync(GenericSchema(), attrs.get(), SECRET_COLLECTION_DEFAULT,
-                                       service.c_str(), secret.get(), deadline.Cancellable(), &raw);
+    Lib().passwordStoreBinary(GenericSchema(), attrs.get(), SECRET_COLLECTION_DEFAULT,
+                              service.c_str(), secret.get(), deadline.Cancellable(), &raw);
     std::unique_ptr<GError, ErrorFree> error(raw);
 }
 
