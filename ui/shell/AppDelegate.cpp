@@ -11,6 +11,7 @@
 #include "kit/VmImage.h"
 #include "kit/VmWindowManager.h"
 #include "shell/VmAppMenu.h"
+#include "shell/VmApplication.h"
 #include "shell/VmDiskAlert.h"
 #include "shell/VmFirstFrameReport.h"
 #include "shell/VmHomeViewController.h"
@@ -47,11 +48,12 @@ void AppDelegate::configureData() {
 
 void AppDelegate::configureWindow() {
     window_ = new VmMainWindow;
-    // Neither shows in the first frame, and the tray's bus look-up waits: both come after it.
+    // None shows in the first frame, and the tray's bus look-up waits: all come after it.
     // (Set before the report, which is therefore run first.)
     runAfterFirstPaint(
         window_,
         [this] {
+            installApplicationIcon();
             configureTray();
             configureHelper();
         },

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "kit/VmApplicationStyle.h"
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
 
@@ -21,6 +22,10 @@ void configureApplicationIdentity() {
     QApplication::setApplicationName(QStringLiteral("Velmora Node Manager"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_APP_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora-node-manager"));
-    QApplication::setWindowIcon(QIcon(vmImageNamed(QStringLiteral("AppIcon"), {128, 128})));
+    installApplicationStyle();
     installApplicationFont();
+}
+
+void installApplicationIcon() {
+    QApplication::setWindowIcon(QIcon(vmImageNamed(QStringLiteral("AppIcon"), {128, 128})));
 }

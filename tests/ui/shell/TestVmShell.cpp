@@ -80,6 +80,8 @@ class TestVmShell : public QObject {
         QVERIFY(!updateChecked);
         QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
         QTRY_VERIFY(updateChecked);
+        // Set with the other work that waits for the first frame.
+        QVERIFY(!QApplication::windowIcon().isNull());
         QCOMPARE(homeContainer()->shownView()->objectName(), firstScreen);
         QCOMPARE(VmWindowManager::sharedManager()->window(), delegate.window());
         QCOMPARE(mainContentView()->objectName(), QString("homeView"));
