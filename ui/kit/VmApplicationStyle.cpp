@@ -4,6 +4,8 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
