@@ -1,19 +1,17 @@
 // The application's style: the platform's look, with the overflow arrows read when first drawn.
 #include <QApplication>
-#include <QFile>
 #include <QMenuBar>
-#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
 #include "kit/VmApplicationStyle.h"
+#include "support/MappedFiles.h"
 
 namespace {
 
-// Whether any image-format plugin is mapped into this process: the first picture read loads them.
+// The first picture read loads every image-format plugin.
 bool imagePluginsLoaded() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    return IsMapped("/imageformats/");
 }
 
 }  // namespace

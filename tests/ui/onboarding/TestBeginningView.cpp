@@ -1,6 +1,5 @@
 // The start screen: first launch, the requirements text, the start card's hover colours and
 // its region check; the video module waits for the video to be played.
-#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -14,18 +13,9 @@
 #include "onboarding/FirstStepView.h"
 #include "onboarding/StepProcessView.h"
 #include "onboarding/VmVideoModule.h"
+#include "support/MappedFiles.h"
 
 using namespace onboardingTest;
-
-namespace {
-
-// Whether a file whose name holds `name` is mapped into this process.
-bool isMapped(const char* name) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-}  // namespace
 
 class TestBeginningView : public QObject {
     Q_OBJECT
@@ -38,8 +28,8 @@ class TestBeginningView : public QObject {
         auto* start = world_.screen<BeginningView>();
         QVERIFY(start);
         QVERIFY(!isVideoModuleLoaded());
-        QVERIFY(!isMapped("libvelmoraVideoPlayer"));
-        QVERIFY(!isMapped("libQt6Multimedia"));
+        QVERIFY(!IsMapped("libvelmoraVideoPlayer"));
+        QVERIFY(!IsMapped("libQt6Multimedia"));
         clickAt(start->startCard(), start->startCard()->rect().center());
         auto* guide = world_.screen<StepProcessView>();
         QVERIFY(guide);
@@ -48,11 +38,11 @@ class TestBeginningView : public QObject {
         QVERIFY(!tile->still().isNull());
         QTest::qWait(200);
         QVERIFY(!isVideoModuleLoaded());
-        QVERIFY(!isMapped("libQt6Multimedia"));
+        QVERIFY(!IsMapped("libQt6Multimedia"));
         click(tile->coverButton());
         QVERIFY(isVideoModuleLoaded());
-        QVERIFY(isMapped("libvelmoraVideoPlayer"));
-        QVERIFY(isMapped("libQt6Multimedia"));
+        QVERIFY(IsMapped("libvelmoraVideoPlayer"));
+        QVERIFY(IsMapped("libQt6Multimedia"));
     }
 
     void firstLaunchShowsTheStartScreen() {

@@ -3,22 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "support/MappedFiles.h"
 #include "support/TempDir.h"
 #include "zumOcKeychain/zumOcKeychain.h"
-
-namespace {
-
-bool IsMapped(const std::string& name) {
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find(name) != std::string::npos;
-}
-
-}  // namespace
 
 TEST(SecretLibrary, OpenedByTheFirstCallThatCanReachABus) {
     TempDir dir;
