@@ -2,16 +2,21 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+
 namespace update {
 
 namespace {
 
 constexpr const char* kCurlSoname = "libcurl.so.4";
 
-struct OpenOutcome {
-    CurlLibrary library{};
-    std::string error;
+struct OpenedCurl : CurlLibrary {
+    void* handle = nullptr;
+    decltype(&curl_global_cleanup) globalCleanup = nullptr;
 };
+
+std::mutex openedLock;
+std::weak_ptr<const CurlLibrary> opened;  // under openedLock
 
 template <typename Function>
 bool Resolve(void* handle, const char* name, Function& function, std::string& error) {
@@ -20,39 +25,55 @@ bool Resolve(void* handle, const char* name, Function& function, std::string& er
     return function != nullptr;
 }
 
-OpenOutcome Open() {
-    OpenOutcome outcome;
-    // Never closed: curl's global state lives as long as the process.
+std::unique_ptr<OpenedCurl> Open(std::string& error) {
     void* handle = dlopen(kCurlSoname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        outcome.error = std::string(kCurlSoname) + " could not be loaded: " + dlerror();
-        return outcome;
+        error = std::string(kCurlSoname) + " could not be loaded: " + dlerror();
+        return nullptr;
     }
-    CurlLibrary& lib = outcome.library;
+    auto lib = std::make_unique<OpenedCurl>();
+    lib->handle = handle;
     decltype(&curl_global_init) globalInit = nullptr;
-    std::string& error = outcome.error;
     if (!Resolve(handle, "curl_global_init", globalInit, error) ||
-        !Resolve(handle, "curl_easy_init", lib.easyInit, error) ||
-        !Resolve(handle, "curl_easy_setopt", lib.easySetopt, error) ||
-        !Resolve(handle, "curl_easy_perform", lib.easyPerform, error) ||
-        !Resolve(handle, "curl_easy_cleanup", lib.easyCleanup, error) ||
-        !Resolve(handle, "curl_easy_strerror", lib.easyStrerror, error) ||
-        !Resolve(handle, "curl_slist_append", lib.slistAppend, error) ||
-        !Resolve(handle, "curl_slist_free_all", lib.slistFreeAll, error)) {
-        return outcome;
+        !Resolve(handle, "curl_global_cleanup", lib->globalCleanup, error) ||
+        !Resolve(handle, "curl_easy_init", lib->easyInit, error) ||
+        !Resolve(handle, "curl_easy_setopt", lib->easySetopt, error) ||
+        !Resolve(handle, "curl_easy_perform", lib->easyPerform, error) ||
+        !Resolve(handle, "curl_easy_cleanup", lib->easyCleanup, error) ||
+        !Resolve(handle, "curl_easy_strerror", lib->easyStrerror, error) ||
+        !Resolve(handle, "curl_slist_append", lib->slistAppend, error) ||
+        !Resolve(handle, "curl_slist_free_all", lib->slistFreeAll, error)) {
+        dlclose(handle);
+        return nullptr;
     }
     if (CURLcode code = globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
         error = "curl_global_init failed (" + std::to_string(int(code)) + ")";
+        dlclose(handle);
+        return nullptr;
     }
-    return outcome;
+    return lib;
+}
+
+// Runs when the last request lets go. A request opening the library meanwhile has
+// its own dlopen and global-init counts, so the library stays for it.
+void Close(const CurlLibrary* library) {
+    std::unique_ptr<const OpenedCurl> lib(static_cast<const OpenedCurl*>(library));
+    std::lock_guard lock(openedLock);
+    lib->globalCleanup();
+    dlclose(lib->handle);
 }
 
 }  // namespace
 
-const CurlLibrary* OpenCurlLibrary(std::string& error) {
-    static const OpenOutcome outcome = Open();
-    error = outcome.error;
-    return outcome.error.empty() ? &outcome.library : nullptr;
+std::shared_ptr<const CurlLibrary> OpenCurlLibrary(std::string& error) {
+    error.clear();
+    std::lock_guard lock(openedLock);
+    if (std::shared_ptr<const CurlLibrary> lib = opened.lock()) return lib;
+    std::unique_ptr<OpenedCurl> fresh = Open(error);
+    if (!fresh) return nullptr;
+    std::shared_ptr<const CurlLibrary> lib(fresh.release(), Close);
+    opened = lib;
+    return lib;
 }
 
 }  // namespace update

@@ -1,10 +1,12 @@
-// libcurl, opened on the first HTTPS request instead of at launch: linked, it and
-// the libraries it brings (GnuTLS, LDAP, RTMP, SSH, ...) were loaded and relocated
-// before the window's first frame in every start.
+// libcurl, opened for HTTPS requests instead of at launch, and closed again once no
+// request holds it: linked, it and the libraries it brings (GnuTLS, LDAP, RTMP, SSH, ...)
+// were loaded before every first frame, and kept open, they stayed resident for the
+// whole run after the one update check a launch makes.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <string>
 
 namespace update {
@@ -19,8 +21,9 @@ struct CurlLibrary {
     decltype(&curl_slist_free_all) slistFreeAll;
 };
 
-// The library, opened and globally initialised once per process; null with
+// The library, opened and globally initialised, shared by every request running at
+// the time; when the last holder lets go it is cleaned up and closed. Null with
 // `error` set when it or one of its functions cannot be found.
-const CurlLibrary* OpenCurlLibrary(std::string& error);
+std::shared_ptr<const CurlLibrary> OpenCurlLibrary(std::string& error);
 
 }  // namespace update

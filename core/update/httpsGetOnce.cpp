@@ -56,12 +56,13 @@ zumErr::Err HttpsGetOnce(const std::string& url, std::chrono::milliseconds timeo
                          std::string& body) {
     body.clear();
     std::string loadError;
-    const CurlLibrary* lib = OpenCurlLibrary(loadError);
+    // Held to the end of the request: the easy handle and the list are freed through it.
+    const std::shared_ptr<const CurlLibrary> lib = OpenCurlLibrary(loadError);
     if (!lib) return zumErr::Error("[HttpsGetOnce] " + loadError);
-    std::unique_ptr<CURL, CurlEasyFree> curl(lib->easyInit(), CurlEasyFree{lib});
+    std::unique_ptr<CURL, CurlEasyFree> curl(lib->easyInit(), CurlEasyFree{lib.get()});
     if (!curl) return zumErr::Error("[HttpsGetOnce] curl_easy_init failed");
     std::unique_ptr<curl_slist, CurlListFree> headers(
-        lib->slistAppend(nullptr, "Connection: close"), CurlListFree{lib});
+        lib->slistAppend(nullptr, "Connection: close"), CurlListFree{lib.get()});
     const char* caFileEnv = std::getenv("VELMORA_CA_FILE");
     const std::string extraCaFile = caFileEnv ? caFileEnv : "";
     char errorText[CURL_ERROR_SIZE] = {};

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "TestWorld.h"
 #include "support/HttpsTestServer.h"
+#include "support/MappedFiles.h"
 
 namespace {
 
@@ -104,6 +106,35 @@ TEST(HttpsGetOnce, PlainHttpAndRedirectsToItAreRefused) {
                             "/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(update::HttpsGetOnce(Url("/"), 10s, body));
     EXPECT_NE(server.LastRequestHead(), "");  // refused at the redirect, not before
+}
+
+// libcurl and what it brings stay resident only while a request holds them.
+TEST(HttpsGetOnce, LibcurlIsClosedWhenNoRequestHoldsIt) {
+    HttpsTestServer server(World().server, SharedListenerFd());
+    server.SetRoute("/quick", HttpAnswer(200, "text/plain", "quick"));
+    server.StallRoute("/stall");
+    std::string body;
+    ASSERT_FALSE(update::HttpsGetOnce(Url("/quick"), 10s, body));
+    EXPECT_FALSE(IsMapped("/libcurl."));
+    EXPECT_FALSE(IsMapped("/libgnutls."));
+
+    // A request running holds the library across another one's end.
+    std::thread stalled([] {
+        std::string ignored;
+        update::HttpsGetOnce(Url("/stall"), 1500ms, ignored);
+    });
+    for (int i = 0; i < 500 && server.RequestCount("/stall") == 0; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(server.RequestCount("/stall"), 1);
+    EXPECT_TRUE(IsMapped("/libcurl."));
+    stalled.join();
+    EXPECT_FALSE(IsMapped("/libcurl."));
+
+    // Opened again for the next request.
+    body.clear();
+    EXPECT_FALSE(update::HttpsGetOnce(Url("/quick"), 10s, body));
+    EXPECT_EQ(body, "quick");
 }
 
 }  // namespace
