@@ -110,6 +110,7 @@ TEST(HttpsGetOnce, PlainHttpAndRedirectsToItAreRefused) {
 
 // libcurl and what it brings stay resident only while a request holds them.
 TEST(HttpsGetOnce, LibcurlIsClosedWhenNoRequestHoldsIt) {
+    if (!ClosedLibrariesUnload()) GTEST_SKIP() << "this build keeps every library loaded";
     HttpsTestServer server(World().server, SharedListenerFd());
     server.SetRoute("/quick", HttpAnswer(200, "text/plain", "quick"));
     server.StallRoute("/stall");
