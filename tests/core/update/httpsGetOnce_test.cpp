@@ -119,7 +119,7 @@ TEST(HttpsGetOnce, LibcurlIsClosedWhenNoRequestHoldsIt) {
     EXPECT_FALSE(IsMapped("/libcurl."));
     EXPECT_FALSE(IsMapped("/libgnutls."));
 
-    // A request running holds the library across another one's end.
+    // A request that is still running keeps it open.
     std::thread stalled([] {
         std::string ignored;
         update::HttpsGetOnce(Url("/stall"), 1500ms, ignored);
