@@ -54,8 +54,9 @@ std::unique_ptr<OpenedCurl> Open(std::string& error) {
     return lib;
 }
 
-// Runs when the last request lets go. A request opening the library meanwhile has
-// its own dlopen and global-init counts, so the library stays for it.
+// Runs when the last request lets go. The lock keeps curl's cleanup apart from another
+// request's global init; a library opened meanwhile has its own dlopen and init counts,
+// so it stays for that request.
 void Close(const CurlLibrary* library) {
     std::unique_ptr<const OpenedCurl> lib(static_cast<const OpenedCurl*>(library));
     std::lock_guard lock(openedLock);

@@ -1,7 +1,6 @@
-// libcurl, opened for HTTPS requests instead of at launch, and closed again once no
-// request holds it: linked, it and the libraries it brings (GnuTLS, LDAP, RTMP, SSH, ...)
-// were loaded before every first frame, and kept open, they stayed resident for the
-// whole run after the one update check a launch makes.
+// libcurl, opened for HTTPS requests and closed again once none holds it. It and the
+// libraries it brings (GnuTLS, LDAP, RTMP, SSH, ...) are needed only by the update check,
+// once a launch: linked, they slowed every start; kept open, they stayed resident.
 #pragma once
 
 #include <curl/curl.h>
