@@ -12,6 +12,7 @@
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
 #include "shell/VmDesktopNotice.h"
+#include "shell/VmFontConfigWarmUp.h"
 #include "shell/VmQuitSignals.h"
 #include "shell/VmSingleInstance.h"
 #include "update/VmUpdateManager.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
                      why.toLocal8Bit().constData());
         return 1;
     }
+    VmFontConfigWarmUp fontConfigWarmUp;
     QApplication app(argc, argv);
     configureApplicationIdentity();
     quitOnTerminationSignals();
