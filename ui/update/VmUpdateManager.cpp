@@ -13,6 +13,7 @@ VmUpdateManager* VmUpdateManager::sharedManager() {
         // The window goes while the application object still exists.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made,
                          [made] {
+                             made->quitting_ = true;
                              delete made->windowVc_;
                              made->windowVc_ = nullptr;
                          });
@@ -21,8 +22,12 @@ VmUpdateManager* VmUpdateManager::sharedManager() {
     return manager;
 }
 
-VmUpdateManager::VmUpdateManager(QObject* parent)
-    : QObject(parent), windowVc_(new VmUpdateWindowController(this)) {}
+VmUpdateManager::VmUpdateManager(QObject* parent) : QObject(parent) {}
+
+VmUpdateWindowController* VmUpdateManager::windowVc() {
+    if (!windowVc_ && !quitting_) windowVc_ = new VmUpdateWindowController(this);
+    return windowVc_;
+}
 
 void VmUpdateManager::checkUpdate() {
     QPointer<VmUpdateManager> self(this);
@@ -35,11 +40,11 @@ void VmUpdateManager::checkUpdate() {
 }
 
 void VmUpdateManager::applyCheckAnswer(const vmBridge::ReleseInfo& info) {
-    const bool offered = info.ErrMsg.empty() && info.NeedUpdate && windowVc_;
+    const bool offered = info.ErrMsg.empty() && info.NeedUpdate && windowVc();
     if (offered) {
         haveNewVersion_ = true;
         emit VmNotifications::shared()->ShowUpdateImg();
-        windowVc_->setDownloadLink(info);
+        windowVc()->setDownloadLink(info);
         if (!vmBridge::ServerNeedAutoUpdate() && vmBridge::NeedUpdateForVersion(info.LatestVersion))
             showUpdate();
     }
@@ -47,5 +52,5 @@ void VmUpdateManager::applyCheckAnswer(const vmBridge::ReleseInfo& info) {
 }
 
 void VmUpdateManager::showUpdate() {
-    if (windowVc_) windowVc_->showUpdateWindow();
+    if (VmUpdateWindowController* window = windowVc()) window->showUpdateWindow();
 }

@@ -13,7 +13,7 @@ class VmUpdateManager : public QObject {
   public:
     // The application's one instance, made on first use.
     static VmUpdateManager* sharedManager();
-    // Makes the update window and its view at once.
+    // The update window and its view are made when first needed: most launches never show them.
     explicit VmUpdateManager(QObject* parent = nullptr);
 
     // Asks the website in the background whether a newer version exists. A newer one sets
@@ -25,7 +25,8 @@ class VmUpdateManager : public QObject {
     // Once true, true for the rest of the run.
     bool haveNewVersion() const { return haveNewVersion_; }
 
-    VmUpdateWindowController* windowVc() const { return windowVc_; }
+    // Makes the window on first use; null once the application is quitting.
+    VmUpdateWindowController* windowVc();
 
   signals:
     // A check's answer has been acted on (tests wait for it).
@@ -35,5 +36,6 @@ class VmUpdateManager : public QObject {
     void applyCheckAnswer(const vmBridge::ReleseInfo& info);
 
     bool haveNewVersion_ = false;
-    VmUpdateWindowController* windowVc_;  // child
+    bool quitting_ = false;
+    VmUpdateWindowController* windowVc_ = nullptr;  // child
 };

@@ -41,6 +41,13 @@ VmUpdateViewController* vcOf(VmUpdateManager& manager) {
 bool windowShown(VmUpdateManager& manager) {
     return manager.windowVc()->window()->isVisible();
 }
+// Update windows that exist, shown or not.
+int updateWindowsMade() {
+    int made = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        made += qobject_cast<VmUpdateWindow*>(widget) != nullptr;
+    return made;
+}
 QString nextTitle(VmUpdateViewController* vc) {
     return vc->nextBtn()->attributedTitle().text;
 }
@@ -133,6 +140,8 @@ class TestVmUpdate : public QObject {
             QCoreApplication::processEvents();
             QVERIFY2(manager.haveNewVersion() == c.newVersion, c.name);
             QVERIFY2(badge.count() == (c.newVersion ? 1 : 0), c.name);
+            // Made only for an offered version: most launches never need it.
+            QVERIFY2(updateWindowsMade() == (c.newVersion ? 1 : 0), c.name);
             QVERIFY2(windowShown(manager) == c.opens, c.name);
             if (c.newVersion) {
                 VmUpdateViewController* vc = vcOf(manager);
