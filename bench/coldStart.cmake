@@ -7,7 +7,9 @@ if(TARGET velmora-node-manager)
                                  ${PROJECT_SOURCE_DIR}/ui/shell/VmFirstFrameReport.cpp
                                  ${PROJECT_SOURCE_DIR}/ui/kit/VmAfterFirstPaint.cpp)
   target_include_directories(minimalQtWindow PRIVATE ${PROJECT_SOURCE_DIR}/ui)
-  target_link_libraries(minimalQtWindow PRIVATE Qt6::Widgets)
+  # The first-frame report asks the X server directly.
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+  target_link_libraries(minimalQtWindow PRIVATE Qt6::Widgets PkgConfig::XCB)
   add_dependencies(bench_coldStart minimalQtWindow velmora-node-manager)
   target_compile_definitions(
     bench_coldStart PRIVATE VELMORA_APP_PATH="$<TARGET_FILE:velmora-node-manager>"

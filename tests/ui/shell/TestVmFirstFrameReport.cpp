@@ -1,5 +1,6 @@
 // The first-frame report of the cold-start benchmark: one line after the first paint, a quit
-// only when asked for, and nothing at all when the variable is unset.
+// only when asked for, nothing at all when the variable is unset, and never a wait that runs the
+// work queued behind the paint.
 #include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "kit/VmAfterFirstPaint.h"
 #include "shell/VmFirstFrameReport.h"
 
 namespace {
@@ -80,6 +82,31 @@ class TestVmFirstFrameReport : public QObject {
         auto [code, text] = runWindow("1", 1500);
         QCOMPARE(code, 7);
         QCOMPARE(text, QByteArray(kFirstFrameLine));
+    }
+
+    void reportsBeforeTheWorkQueuedBehindThePaint() {
+        // The launch defers its remaining set-up to just after the first paint: that work shows
+        // nothing in the frame, so waiting for the display server must not run it first.
+        if (!qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            QSKIP("the direct wait is for X11; elsewhere the report falls back to a full sync");
+        qputenv("VELMORA_REPORT_FIRST_FRAME", "1");
+        CapturedStdout out;
+        QWidget window;
+        window.resize(200, 100);
+        bool workRan = false;
+        QByteArray writtenBeforeWork;
+        runAfterFirstPaint(
+            &window,
+            [&] {
+                writtenBeforeWork = out.text();
+                workRan = true;
+            },
+            -1);
+        installFirstFrameReport(&window);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(workRan, 10000);
+        qunsetenv("VELMORA_REPORT_FIRST_FRAME");
+        QCOMPARE(writtenBeforeWork, QByteArray(kFirstFrameLine));
     }
 
     void writesNothingWhenUnset() {
