@@ -1,8 +1,6 @@
 #include "sshInstall/installRun.h"
 
 #include <fcntl.h>
-#include <libssh/callbacks.h>
-#include <libssh/libssh.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "sshInstall/installMessages.h"
 #include "sshInstall/knownHosts.h"
 #include "sshInstall/outputScanner.h"
+#include "sshInstall/sshLibrary.h"
 #include "sshInstall/sshLogin.h"
 #include "sshInstall/tcpDial.h"
 #include "zumLog/zumLog.h"
@@ -27,13 +26,6 @@ using std::chrono::milliseconds;
 // How long one wait for the installer's output lasts before the cancel and the
 // time limit are looked at again.
 constexpr int kOutputPollMs = 100;
-
-struct SshFree {
-    void operator()(ssh_session s) const { ssh_free(s); }
-};
-struct ChannelFree {
-    void operator()(ssh_channel c) const { ssh_channel_free(c); }
-};
 
 std::string Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -75,9 +67,12 @@ class Installer {
 
     Result Run() {
         if (auto invalid = CheckRequest(request_)) return *invalid;
+        std::string loadError;
+        lib_ = OpenSshLibrary(loadError);
+        if (!lib_) return Failure(Outcome::ConnectionLost, texts::ConnectionLost(loadError));
         if (auto failed = Connect()) return *failed;
         if (auto failed = CheckHostKey()) return *failed;
-        Result login = LogIn(ssh_.get(), request_);
+        Result login = LogIn(*lib_, ssh_.get(), request_);
         if (login.Kind != Outcome::Installed) return WithHostKey(Cancelled() ? Stopped() : login);
         if (auto failed = StartInstaller()) return WithHostKey(*failed);
         return WithHostKey(Install());
@@ -92,7 +87,8 @@ class Installer {
     // or a lost connection.
     Result Lost() const {
         if (Cancelled()) return Stopped();
-        return Failure(Outcome::ConnectionLost, texts::ConnectionLost(ssh_get_error(ssh_.get())));
+        return Failure(Outcome::ConnectionLost,
+                       texts::ConnectionLost(lib_->ssh_get_error(ssh_.get())));
     }
 
     Result WithHostKey(Result result) const {
@@ -130,7 +126,7 @@ class Installer {
         if (!session_.AttachSocket(fd_)) return Stopped();
         ::fstat(fd_, &socketStat_);
 
-        ssh_.reset(ssh_new());
+        ssh_ = {lib_->ssh_new(), lib_->ssh_free};
         libsshFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
         if (!ssh_ || libsshFd_ < 0)
             return Failure(Outcome::ConnectionLost, texts::ConnectionLost("out of resources"));
@@ -143,24 +139,24 @@ class Installer {
         socket_t fd = libsshFd_;
         // The user's ~/.ssh/config is not read: it could name commands to run
         // (ProxyCommand) and other known-hosts files.
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_HOST, host.c_str());
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_PORT, &request_.Port);
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_USER, request_.User.c_str());
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_KNOWNHOSTS, knownHosts.c_str());
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.c_str());
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_TIMEOUT, &timeoutSeconds);
-        ssh_options_set(ssh_.get(), SSH_OPTIONS_FD, &fd);
-        if (ssh_connect(ssh_.get()) != SSH_OK) {
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_HOST, host.c_str());
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_PORT, &request_.Port);
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_USER, request_.User.c_str());
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_KNOWNHOSTS, knownHosts.c_str());
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.c_str());
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_TIMEOUT, &timeoutSeconds);
+        lib_->ssh_options_set(ssh_.get(), SSH_OPTIONS_FD, &fd);
+        if (lib_->ssh_connect(ssh_.get()) != SSH_OK) {
             if (Cancelled()) return Stopped();
             return Failure(Outcome::ConnectionLost,
-                           texts::NoSsh(host_, request_.Port, ssh_get_error(ssh_.get())));
+                           texts::NoSsh(host_, request_.Port, lib_->ssh_get_error(ssh_.get())));
         }
         return std::nullopt;
     }
 
     std::optional<Result> CheckHostKey() {
-        hostKey_ = sshInstall::CheckHostKey(ssh_.get());
+        hostKey_ = sshInstall::CheckHostKey(*lib_, ssh_.get());
         switch (hostKey_.Is) {
             case HostKeySeen::kKnown:
                 return std::nullopt;
@@ -188,7 +184,7 @@ class Installer {
                 Failure(Outcome::UnknownHostKey,
                         texts::OtherTrustedHostKey(host_, hostKey_.Type, hostKey_.Fingerprint)));
         }
-        if (std::string error = TrustHostKey(ssh_.get()); !error.empty()) {
+        if (std::string error = TrustHostKey(*lib_, ssh_.get()); !error.empty()) {
             return WithHostKey(Failure(Outcome::KnownHostsUnusable,
                                        texts::KnownHostsUnusable(KnownHostsPath(), error)));
         }
@@ -196,19 +192,21 @@ class Installer {
     }
 
     std::optional<Result> StartInstaller() {
-        channel_.reset(ssh_channel_new(ssh_.get()));
-        if (!channel_ || ssh_channel_open_session(channel_.get()) != SSH_OK) return Lost();
+        channel_ = {lib_->ssh_channel_new(ssh_.get()), lib_->ssh_channel_free};
+        if (!channel_ || lib_->ssh_channel_open_session(channel_.get()) != SSH_OK) return Lost();
         callbacks_.userdata = &exitSignal_;
         callbacks_.channel_exit_signal_function = NoteExitSignal;
         ssh_callbacks_init(&callbacks_);
-        ssh_set_channel_callbacks(channel_.get(), &callbacks_);
+        lib_->ssh_set_channel_callbacks(channel_.get(), &callbacks_);
         // On a terminal, as when the user pastes the command into ssh: the
         // installer behaves as it was made to, and a closed connection hangs
         // it up. A server that refuses terminals still runs the command.
-        hasTerminal_ = ssh_channel_request_pty_size(channel_.get(), "xterm", 120, 40) == SSH_OK;
+        hasTerminal_ =
+            lib_->ssh_channel_request_pty_size(channel_.get(), "xterm", 120, 40) == SSH_OK;
         if (Cancelled()) return Stopped();
         const std::string command = guide::GetInstallWatchdogShellCommand();
-        if (ssh_channel_request_exec(channel_.get(), command.c_str()) != SSH_OK) return Lost();
+        if (lib_->ssh_channel_request_exec(channel_.get(), command.c_str()) != SSH_OK)
+            return Lost();
         return std::nullopt;
     }
 
@@ -217,13 +215,13 @@ class Installer {
     // can be asked for (OpenSSH refuses it for root). Nothing waits for the
     // server: the rest is left to Close.
     Result StopInstaller(Result why) {
-        ssh_set_blocking(ssh_.get(), 0);
+        lib_->ssh_set_blocking(ssh_.get(), 0);
         if (hasTerminal_) {
-            ssh_channel_write(channel_.get(), "\x03", 1);
+            lib_->ssh_channel_write(channel_.get(), "\x03", 1);
         } else {
-            ssh_channel_request_send_signal(channel_.get(), "TERM");
+            lib_->ssh_channel_request_send_signal(channel_.get(), "TERM");
         }
-        ssh_channel_close(channel_.get());
+        lib_->ssh_channel_close(channel_.get());
         session_.AddLines(scanner_.Finish());
         return why;
     }
@@ -237,7 +235,7 @@ class Installer {
         session_.AddLines(scanner_.Finish());
 
         Result result;
-        result.ExitStatus = ssh_channel_get_exit_status(channel_.get());
+        result.ExitStatus = lib_->ssh_channel_get_exit_status(channel_.get());
         if (Cancelled()) return Stopped();
         const std::vector<std::string> tail = scanner_.Tail();
         if (!exitSignal_.empty()) {
@@ -265,20 +263,20 @@ class Installer {
             if (Cancelled()) return StopInstaller(Stopped());
             if (Clock::now() >= deadline_)
                 return StopInstaller(Failure(Outcome::TimedOut, texts::TimedOut(limit_)));
-            if (ssh_channel_poll_timeout(channel_.get(), kOutputPollMs, 0) == SSH_ERROR)
+            if (lib_->ssh_channel_poll_timeout(channel_.get(), kOutputPollMs, 0) == SSH_ERROR)
                 return Lost();
             bool readAny = false;
             for (auto stream : {OutputScanner::kStdout, OutputScanner::kStderr}) {
                 while (true) {
-                    const int n = ssh_channel_read_nonblocking(channel_.get(), buffer,
-                                                               sizeof buffer, int(stream));
+                    const int n = lib_->ssh_channel_read_nonblocking(channel_.get(), buffer,
+                                                                     sizeof buffer, int(stream));
                     if (n == SSH_ERROR) return Lost();
                     if (n <= 0) break;
                     readAny = true;
                     session_.AddLines(scanner_.Feed(stream, std::string_view(buffer, size_t(n))));
                 }
             }
-            if (!readAny && ssh_channel_is_eof(channel_.get())) return std::nullopt;
+            if (!readAny && lib_->ssh_channel_is_eof(channel_.get())) return std::nullopt;
         }
     }
 
@@ -288,7 +286,7 @@ class Installer {
         session_.DetachSocket();
         channel_.reset();
         if (ssh_) {
-            ssh_disconnect(ssh_.get());
+            lib_->ssh_disconnect(ssh_.get());
             ssh_.reset();
         }
         // libssh closes its duplicate once it has taken it; one it never took
@@ -310,8 +308,9 @@ class Installer {
     int fd_ = -1;
     int libsshFd_ = -1;
     struct stat socketStat_ {};
-    std::unique_ptr<ssh_session_struct, SshFree> ssh_;
-    std::unique_ptr<ssh_channel_struct, ChannelFree> channel_;
+    const SshLibrary* lib_ = nullptr;  // set before anything below is made
+    std::unique_ptr<ssh_session_struct, decltype(&ssh_free)> ssh_{nullptr, nullptr};
+    std::unique_ptr<ssh_channel_struct, decltype(&ssh_channel_free)> channel_{nullptr, nullptr};
     ssh_channel_callbacks_struct callbacks_{};
     std::string exitSignal_;
     bool hasTerminal_ = false;

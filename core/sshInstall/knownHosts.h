@@ -3,9 +3,9 @@
 // read and written through libssh.
 #pragma once
 
-#include <libssh/libssh.h>
-
 #include <string>
+
+#include "sshInstall/sshLibrary.h"
 
 namespace sshInstall {
 
@@ -19,10 +19,10 @@ struct HostKeySeen {
 
 // The key the connected session's server showed, against the file the session
 // was told to use. A key of another type than the trusted one counts as changed.
-HostKeySeen CheckHostKey(ssh_session session);
+HostKeySeen CheckHostKey(const SshLibrary& lib, ssh_session session);
 
 // Adds the server's key to the session's known-hosts file (making its folder
 // when missing); the error text, or empty.
-std::string TrustHostKey(ssh_session session);
+std::string TrustHostKey(const SshLibrary& lib, ssh_session session);
 
 }  // namespace sshInstall

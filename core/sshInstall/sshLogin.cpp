@@ -9,10 +9,7 @@
 namespace sshInstall {
 namespace {
 
-struct KeyFree {
-    void operator()(ssh_key key) const { ssh_key_free(key); }
-};
-using UniqueKey = std::unique_ptr<ssh_key_struct, KeyFree>;
+using UniqueKey = std::unique_ptr<ssh_key_struct, decltype(&ssh_key_free)>;
 
 Result LoggedIn() {
     Result result;
@@ -21,7 +18,8 @@ Result LoggedIn() {
 }
 
 // What a failed login step means; `refused` is the text for a plain denial.
-Result FromAuthCode(ssh_session session, int code, const std::string& refused) {
+Result FromAuthCode(const SshLibrary& lib, ssh_session session, int code,
+                    const std::string& refused) {
     switch (code) {
         case SSH_AUTH_SUCCESS:
             return LoggedIn();
@@ -30,43 +28,47 @@ Result FromAuthCode(ssh_session session, int code, const std::string& refused) {
         case SSH_AUTH_PARTIAL:
             return Failure(Outcome::LoginRefused, texts::SecondFactorAsked());
         default:
-            return Failure(Outcome::ConnectionLost, texts::ConnectionLost(ssh_get_error(session)));
+            return Failure(Outcome::ConnectionLost,
+                           texts::ConnectionLost(lib.ssh_get_error(session)));
     }
 }
 
 // Answers the keyboard-interactive prompts that do not echo (the password
 // prompts) with the password, once: a second round of them means it was wrong.
-int KeyboardInteractive(ssh_session session, const SecretText& password) {
+int KeyboardInteractive(const SshLibrary& lib, ssh_session session, const SecretText& password) {
     bool answered = false;
-    int code = ssh_userauth_kbdint(session, nullptr, nullptr);
+    int code = lib.ssh_userauth_kbdint(session, nullptr, nullptr);
     for (int round = 0; code == SSH_AUTH_INFO && round < 5; ++round) {
-        const int prompts = ssh_userauth_kbdint_getnprompts(session);
+        const int prompts = lib.ssh_userauth_kbdint_getnprompts(session);
         bool asksPassword = false;
         for (int i = 0; i < prompts; ++i) {
             char echo = 0;
-            ssh_userauth_kbdint_getprompt(session, unsigned(i), &echo);
+            lib.ssh_userauth_kbdint_getprompt(session, unsigned(i), &echo);
             asksPassword = asksPassword || !echo;
         }
         if (asksPassword && answered) return SSH_AUTH_DENIED;
         for (int i = 0; i < prompts; ++i) {
             char echo = 0;
-            ssh_userauth_kbdint_getprompt(session, unsigned(i), &echo);
-            ssh_userauth_kbdint_setanswer(session, unsigned(i), echo ? "" : password.c_str());
+            lib.ssh_userauth_kbdint_getprompt(session, unsigned(i), &echo);
+            lib.ssh_userauth_kbdint_setanswer(session, unsigned(i), echo ? "" : password.c_str());
         }
         answered = answered || asksPassword;
-        code = ssh_userauth_kbdint(session, nullptr, nullptr);
+        code = lib.ssh_userauth_kbdint(session, nullptr, nullptr);
     }
     return code == SSH_AUTH_INFO ? SSH_AUTH_DENIED : code;
 }
 
-Result WithPassword(ssh_session session, const Request& request, int methods) {
+Result WithPassword(const SshLibrary& lib, ssh_session session, const Request& request,
+                    int methods) {
     const std::string refused = texts::WrongPassword(request.User);
     if (methods & SSH_AUTH_METHOD_PASSWORD)
-        return FromAuthCode(
-            session, ssh_userauth_password(session, nullptr, request.Secret.c_str()), refused);
+        return FromAuthCode(lib, session,
+                            lib.ssh_userauth_password(session, nullptr, request.Secret.c_str()),
+                            refused);
     // Servers that check passwords through PAM often offer only this.
     if (methods & SSH_AUTH_METHOD_INTERACTIVE)
-        return FromAuthCode(session, KeyboardInteractive(session, request.Secret), refused);
+        return FromAuthCode(lib, session, KeyboardInteractive(lib, session, request.Secret),
+                            refused);
     return Failure(Outcome::LoginRefused, texts::NoPasswordLogin());
 }
 
@@ -76,12 +78,13 @@ int NotePassphraseAsked(const char*, char*, size_t, int, int, void* asked) {
     return -1;
 }
 
-Result WithKeyFile(ssh_session session, const Request& request) {
+Result WithKeyFile(const SshLibrary& lib, ssh_session session, const Request& request) {
     const std::string& path = request.KeyFile;
     ssh_key raw = nullptr;
     bool asked = false;
-    int rc = ssh_pki_import_privkey_file(path.c_str(), nullptr, NotePassphraseAsked, &asked, &raw);
-    UniqueKey key(raw);
+    int rc =
+        lib.ssh_pki_import_privkey_file(path.c_str(), nullptr, NotePassphraseAsked, &asked, &raw);
+    UniqueKey key(raw, lib.ssh_key_free);
     if (rc == SSH_EOF) return Failure(Outcome::KeyFileUnusable, texts::KeyFileUnreadable(path));
     if (rc != SSH_OK && !asked)
         return Failure(Outcome::KeyFileUnusable, texts::NotAPrivateKey(path));
@@ -89,45 +92,46 @@ Result WithKeyFile(ssh_session session, const Request& request) {
         if (request.Secret.empty())
             return Failure(Outcome::NeedsPassphrase, texts::NeedsPassphrase(path));
         raw = nullptr;
-        rc = ssh_pki_import_privkey_file(path.c_str(), request.Secret.c_str(), nullptr, nullptr,
-                                         &raw);
+        rc = lib.ssh_pki_import_privkey_file(path.c_str(), request.Secret.c_str(), nullptr, nullptr,
+                                             &raw);
         key.reset(raw);
         if (rc != SSH_OK) return Failure(Outcome::KeyFileUnusable, texts::WrongPassphrase(path));
     }
-    return FromAuthCode(session, ssh_userauth_publickey(session, nullptr, key.get()),
+    return FromAuthCode(lib, session, lib.ssh_userauth_publickey(session, nullptr, key.get()),
                         texts::KeyRefused(request.User, path));
 }
 
-Result WithAgent(ssh_session session, const Request& request) {
+Result WithAgent(const SshLibrary& lib, ssh_session session, const Request& request) {
     const char* socket = std::getenv("SSH_AUTH_SOCK");
     if (socket == nullptr || *socket == '\0')
         return Failure(Outcome::LoginRefused, texts::NoAgent());
-    return FromAuthCode(session, ssh_userauth_agent(session, nullptr),
+    return FromAuthCode(lib, session, lib.ssh_userauth_agent(session, nullptr),
                         texts::AgentRefused(request.User));
 }
 
 }  // namespace
 
-Result LogIn(ssh_session session, Request& request) {
+Result LogIn(const SshLibrary& lib, ssh_session session, Request& request) {
     // "none" first: it tells which methods the server offers (and a server
     // that needs no login at all is done).
-    int code = ssh_userauth_none(session, nullptr);
+    int code = lib.ssh_userauth_none(session, nullptr);
     Result result;
     if (code == SSH_AUTH_SUCCESS) {
         result = LoggedIn();
     } else if (code == SSH_AUTH_ERROR) {
-        result = Failure(Outcome::ConnectionLost, texts::ConnectionLost(ssh_get_error(session)));
+        result =
+            Failure(Outcome::ConnectionLost, texts::ConnectionLost(lib.ssh_get_error(session)));
     } else {
-        const int methods = ssh_userauth_list(session, nullptr);
+        const int methods = lib.ssh_userauth_list(session, nullptr);
         switch (request.Method) {
             case AuthMethod::Password:
-                result = WithPassword(session, request, methods);
+                result = WithPassword(lib, session, request, methods);
                 break;
             case AuthMethod::KeyFile:
-                result = WithKeyFile(session, request);
+                result = WithKeyFile(lib, session, request);
                 break;
             case AuthMethod::Agent:
-                result = WithAgent(session, request);
+                result = WithAgent(lib, session, request);
                 break;
         }
     }

@@ -15,12 +15,16 @@
 #include <thread>
 
 #include "VelmoraSshInstall.h"
+#include "support/MappedFiles.h"
 #include "velmoraCoreExports.h"
 #include "zumRspLib/zumRspLib.h"
 
 namespace {
 
 const std::string kPassword = "correct horse battery staple 2718";
+
+// Set once a test of this program has reached the server with an install.
+bool installRan = false;
 
 bool BlockHolds(const uint8_t* data, int64_t size, const std::string& text) {
     return ::memmem(data, size_t(size), text.data(), text.size()) != nullptr;
@@ -81,6 +85,7 @@ TEST(SshInstallEntries, ARunsOutcomeAndStageCrossTheTable) {
     EXPECT_EQ(vmBridge::SshInstallPoll(id).Stage, vmBridge::kSshConnecting);
 
     vmBridge::SshInstallResult result = vmBridge::SshInstallRun(id, request);
+    installRan = true;
     EXPECT_EQ(result.Outcome, "refused") << result.Message;
     EXPECT_TRUE(result.networkError);
     EXPECT_EQ(result.ExitStatus, -1);
@@ -96,6 +101,25 @@ TEST(SshInstallEntries, ARunsOutcomeAndStageCrossTheTable) {
     EXPECT_EQ(vmBridge::SshInstallRun(cancelled, request).Outcome, vmBridge::kSshCancelled);
     EXPECT_TRUE(vmBridge::SshInstallPoll(cancelled).Finished);
     EXPECT_TRUE(vmBridge::SshInstallPoll(987654321).Finished);
+}
+
+TEST(SshInstallEntries, LibsshIsLoadedByTheFirstInstallNotWithTheCore) {
+    // This program does not link libssh itself: only the core's install can bring it in.
+    if (installRan) GTEST_SKIP() << "an earlier test in this process ran an install";
+    vmBridge::SshInstallRequest request;
+    request.Host = "127.0.0.1";
+    request.Port = 0;  // refused before any connection is tried
+    request.User = "root";
+    request.Method = "password";
+    EXPECT_EQ(vmBridge::SshInstallRun(vmBridge::SshInstallBegin(), request).Outcome,
+              "invalidRequest");
+    EXPECT_FALSE(IsMapped("/libssh.so"));
+
+    request.Port = ClosedPort();
+    const vmBridge::SshInstallResult result =
+        vmBridge::SshInstallRun(vmBridge::SshInstallBegin(), request);
+    EXPECT_EQ(result.Outcome, "refused") << result.Message;
+    EXPECT_TRUE(IsMapped("/libssh.so"));
 }
 
 }  // namespace
