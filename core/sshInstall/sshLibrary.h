@@ -11,27 +11,49 @@
 namespace sshInstall {
 
 // Every libssh function the installer calls, each member named after its function.
-#define VELMORA_SSH_FUNCTIONS(X)                                                                   \
-    X(ssh_new)                                                                                     \
-    X(ssh_free)                                                                                    \
-    X(ssh_options_set)                                                                             \
-    X(ssh_connect) X(ssh_disconnect) X(ssh_get_error) X(ssh_set_blocking) X(                       \
-        ssh_get_server_publickey) X(ssh_session_is_known_server) X(ssh_session_update_known_hosts) \
-        X(ssh_key_free) X(ssh_key_type) X(ssh_key_type_to_char) X(ssh_get_publickey_hash)          \
-            X(ssh_get_fingerprint_hash) X(ssh_clean_pubkey_hash) X(ssh_string_free_char)           \
-                X(ssh_pki_import_privkey_file) X(ssh_userauth_none) X(ssh_userauth_list)           \
-                    X(ssh_userauth_password) X(ssh_userauth_publickey) X(ssh_userauth_agent)       \
-                        X(ssh_userauth_kbdint) X(ssh_userauth_kbdint_getnprompts)                  \
-                            X(ssh_userauth_kbdint_getprompt) X(ssh_userauth_kbdint_setanswer)      \
-                                X(ssh_channel_new) X(ssh_channel_free) X(ssh_channel_open_session) \
-                                    X(ssh_set_channel_callbacks) X(ssh_channel_request_pty_size)   \
-                                        X(ssh_channel_request_exec) X(ssh_channel_write)           \
-                                            X(ssh_channel_request_send_signal)                     \
-                                                X(ssh_channel_close)                               \
-                                                    X(ssh_channel_get_exit_status)                 \
-                                                        X(ssh_channel_poll_timeout)                \
-                                                            X(ssh_channel_read_nonblocking)        \
-                                                                X(ssh_channel_is_eof)
+// clang-format off
+#define VELMORA_SSH_FUNCTIONS(X) \
+    X(ssh_new) \
+    X(ssh_free) \
+    X(ssh_options_set) \
+    X(ssh_connect) \
+    X(ssh_disconnect) \
+    X(ssh_get_error) \
+    X(ssh_set_blocking) \
+    X(ssh_get_server_publickey) \
+    X(ssh_session_is_known_server) \
+    X(ssh_session_update_known_hosts) \
+    X(ssh_key_free) \
+    X(ssh_key_type) \
+    X(ssh_key_type_to_char) \
+    X(ssh_get_publickey_hash) \
+    X(ssh_get_fingerprint_hash) \
+    X(ssh_clean_pubkey_hash) \
+    X(ssh_string_free_char) \
+    X(ssh_pki_import_privkey_file) \
+    X(ssh_userauth_none) \
+    X(ssh_userauth_list) \
+    X(ssh_userauth_password) \
+    X(ssh_userauth_publickey) \
+    X(ssh_userauth_agent) \
+    X(ssh_userauth_kbdint) \
+    X(ssh_userauth_kbdint_getnprompts) \
+    X(ssh_userauth_kbdint_getprompt) \
+    X(ssh_userauth_kbdint_setanswer) \
+    X(ssh_channel_new) \
+    X(ssh_channel_free) \
+    X(ssh_channel_open_session) \
+    X(ssh_set_channel_callbacks) \
+    X(ssh_channel_request_pty_size) \
+    X(ssh_channel_request_exec) \
+    X(ssh_channel_write) \
+    X(ssh_channel_request_send_signal) \
+    X(ssh_channel_close) \
+    X(ssh_channel_get_exit_status) \
+    X(ssh_channel_poll_timeout) \
+    X(ssh_channel_read_nonblocking) \
+    X(ssh_channel_is_eof)
+// clang-format on
 
 struct SshLibrary {
 #define VELMORA_SSH_MEMBER(function) decltype(&::function) function = nullptr;
