@@ -4,6 +4,7 @@
 #pragma once
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ struct CurlLibrary {
     decltype(&curl_easy_strerror) easyStrerror;
     decltype(&curl_slist_append) slistAppend;
     decltype(&curl_slist_free_all) slistFreeAll;
+    // From the libssl that libcurl brings, for an extra trusted bundle: not loaded at start.
+    decltype(&SSL_CTX_get_cert_store) sslCtxGetCertStore;
 };
 
 // The library, opened and globally initialised, shared by every request running at

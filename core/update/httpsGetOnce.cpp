@@ -38,11 +38,17 @@ size_t AppendBody(char* data, size_t size, size_t count, void* userp) {
     return n;
 }
 
+struct ExtraBundle {
+    const CurlLibrary& lib;
+    std::string path;
+};
+
 // Adds the extra bundle to the store curl has already filled from the system's.
 CURLcode TrustExtraBundle(CURL*, void* sslCtx, void* userp) {
-    const auto* path = static_cast<const std::string*>(userp);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    return X509_STORE_load_file(store, path->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    const auto* extra = static_cast<const ExtraBundle*>(userp);
+    X509_STORE* store = extra->lib.sslCtxGetCertStore(static_cast<SSL_CTX*>(sslCtx));
+    return X509_STORE_load_file(store, extra->path.c_str()) == 1 ? CURLE_OK
+                                                                 : CURLE_SSL_CACERT_BADFILE;
 }
 
 zumErr::Error CurlError(const CurlLibrary& lib, CURLcode code, const char* detail) {
@@ -64,7 +70,7 @@ zumErr::Err HttpsGetOnce(const std::string& url, std::chrono::milliseconds timeo
     std::unique_ptr<curl_slist, CurlListFree> headers(
         lib->slistAppend(nullptr, "Connection: close"), CurlListFree{lib.get()});
     const char* caFileEnv = std::getenv("VELMORA_CA_FILE");
-    const std::string extraCaFile = caFileEnv ? caFileEnv : "";
+    const ExtraBundle extraCaFile{*lib, caFileEnv ? caFileEnv : ""};
     char errorText[CURL_ERROR_SIZE] = {};
     BodySink sink{body};
 
@@ -85,7 +91,7 @@ zumErr::Err HttpsGetOnce(const std::string& url, std::chrono::milliseconds timeo
     setopt(c, CURLOPT_NOPROXY, "*");
     setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!extraCaFile.empty()) {
+    if (!extraCaFile.path.empty()) {
         setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed below
         setopt(c, CURLOPT_SSL_CTX_FUNCTION, TrustExtraBundle);
         setopt(c, CURLOPT_SSL_CTX_DATA, &extraCaFile);
