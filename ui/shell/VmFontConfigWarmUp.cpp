@@ -1,12 +1,16 @@
 #include "shell/VmFontConfigWarmUp.h"
 
-#include <fontconfig/fontconfig.h>
+#include <dlfcn.h>
 
-// Fontconfig publishes its configuration atomically: should Qt ask for it while this thread is
-// still reading, Qt reads it too and one of the two copies is dropped, so the worst case is the
-// old start-up time.
-VmFontConfigWarmUp::VmFontConfigWarmUp() : thread_([] { FcInit(); }) {}
+// Fontconfig comes with Qt Gui, which the program links, so it is looked up rather than linked:
+// a Qt without it starts as before. Fontconfig publishes its configuration atomically: should Qt
+// ask for it while this thread is still reading, Qt reads it too and one copy is dropped.
+VmFontConfigWarmUp::VmFontConfigWarmUp() {
+    using FcInitFunction = int (*)();
+    if (auto fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit")))
+        thread_ = std::thread([fcInit] { fcInit(); });
+}
 
 VmFontConfigWarmUp::~VmFontConfigWarmUp() {
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
