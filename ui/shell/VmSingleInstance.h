@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class VmSingleInstance : public QObject {
     Q_OBJECT
@@ -17,6 +17,8 @@ class VmSingleInstance : public QObject {
 
     explicit VmSingleInstance(const QString& socketPath = defaultSocketPath(),
                               QObject* parent = nullptr);
+    // A listening copy removes its socket file.
+    ~VmSingleInstance() override;
 
     // True when another copy runs and was asked to come to the front: this copy should end.
     bool activateRunningInstance();
@@ -28,6 +30,9 @@ class VmSingleInstance : public QObject {
     void activationRequested(quint32 launchTime);
 
   private:
+    class Client;
+
     QString socketPath_;
-    QLocalServer* server_ = nullptr;  // child once listening
+    int listenFd_ = -1;                          // once listening
+    QSocketNotifier* listenNotifier_ = nullptr;  // child, on listenFd_
 };

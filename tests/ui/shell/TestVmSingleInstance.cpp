@@ -1,9 +1,15 @@
-// One running copy: a later launch reaches the running one, which brings its window back.
+// One running copy: a later launch reaches the running one, which brings its window back; any
+// other caller of the socket is answered nothing and dropped.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "shell/VmSingleInstance.h"
@@ -46,6 +52,42 @@ class TestVmSingleInstance : public QObject {
         if (!stale.exists()) QVERIFY(stale.open(QIODevice::WriteOnly));
         QVERIFY(!first.activateRunningInstance());
         QVERIFY(first.listen());
+    }
+
+    void callersThatAskNothingValidAreDroppedUnanswered() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("app.sock");
+        VmSingleInstance running(path);
+        QVERIFY(running.listen());
+        QSignalSpy asked(&running, &VmSingleInstance::activationRequested);
+        struct Case {
+            const char* name;
+            QByteArray sent;
+        } cases[] = {
+            {"another request", "hello\n"},
+            {"a request that never ends", QByteArray(300, 's')},
+            {"silence", ""},
+        };
+        for (const Case& c : cases) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QVERIFY2(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
+                     c.name);
+            QVERIFY2(::send(fd, c.sent.constData(), size_t(c.sent.size()), MSG_NOSIGNAL) ==
+                         ssize_t(c.sent.size()),
+                     c.name);
+            // The running copy closes the connection (recv gives 0) without writing a byte.
+            char answer[8];
+            ssize_t got = -1;
+            QTRY_VERIFY2_WITH_TIMEOUT((got = ::recv(fd, answer, sizeof answer, 0)) >= 0, c.name,
+                                      5000);
+            QVERIFY2(got == 0, c.name);
+            ::close(fd);
+        }
+        QCOMPARE(asked.count(), 0);
     }
 
     void socketIsOnlyForTheUser() {
