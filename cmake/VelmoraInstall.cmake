@@ -4,6 +4,7 @@
 #   lib/libvelmora_core.so                         the core behind its exported table
 #   lib/velmora/libvelmora*View.so                 web view modules, loaded on first use
 #   lib/velmora/libvelmoraVideoPlayer.so           the how-to video's module, loaded on first use
+#   lib/velmora/libvelmoraUpdateTransfer.so        the update download's module, loaded on first use
 #   share/man/man1/velmora.1.gz                    the command-line client's manual page
 #   share/bash-completion/completions/velmora      its bash completion
 #   share/applications, share/metainfo, share/icons/hicolor/scalable/apps
@@ -27,7 +28,7 @@ endif()
 if(TARGET velmora_core)
   install(TARGETS velmora_core LIBRARY DESTINATION lib)
 endif()
-foreach(module velmoraWebView velmoraReleaseNotesView velmoraVideoPlayer)
+foreach(module velmoraWebView velmoraReleaseNotesView velmoraVideoPlayer velmoraUpdateTransfer)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION lib/velmora)
   endif()
@@ -47,7 +48,7 @@ endif()
 # that only packages.
 add_custom_target(installed)
 foreach(target velmora-node-manager velmora velmoraManPage velmora_core velmoraWebView
-               velmoraReleaseNotesView velmoraVideoPlayer)
+               velmoraReleaseNotesView velmoraVideoPlayer velmoraUpdateTransfer)
   if(TARGET ${target})
     add_dependencies(installed ${target})
   endif()

@@ -2,15 +2,15 @@
 // main thread, which also prepares the folders and moves the file.
 #pragma once
 
+// For its error codes only: the download itself is the update transfer module's.
 #include <QNetworkReply>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QTemporaryFile;
+class UpdateTransfer;
 
 // Why a download ended without a file.
 struct UpdateDownloadError {
@@ -42,7 +42,7 @@ class UpdateDownload : public QObject {
     void startDownLoadWithUrlString(const QString& address);
     // Cancels the running download; the delegate hears of it as a cancellation.
     void stopDownload();
-    bool isDownloading() const { return downloadTask_ != nullptr; }
+    bool isDownloading() const;
     // How many downloads were started, for the window's tests.
     int startedCount() const { return startedCount_; }
 
@@ -51,16 +51,10 @@ class UpdateDownload : public QObject {
     static QString getAndCleanTempDirectory();
 
   private:
-    QNetworkAccessManager* downloadSession();
-    void keepReceived(QNetworkReply* reply);
-    void taskFinished(QNetworkReply* reply);
-    void moveDownloadedFile(QNetworkReply* reply);
+    void moveDownloadedFile(std::unique_ptr<QTemporaryFile> file, QString name);
     void fail(QNetworkReply::NetworkError code, const QString& message);
 
     UpdateDownloadDelegate* delegate_;
-    QNetworkAccessManager* downloadSession_ = nullptr;  // child, made on first use
-    QPointer<QNetworkReply> downloadTask_;              // child of the session while running
-    std::unique_ptr<QTemporaryFile> file_;              // what downloadTask_ has received
-    bool writeFailed_ = false;                          // file_ could not take a chunk
+    std::unique_ptr<UpdateTransfer> transfer_;  // made on the first download
     int startedCount_ = 0;
 };

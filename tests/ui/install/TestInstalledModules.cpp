@@ -1,6 +1,6 @@
-// The loadable modules (web views, the video) are found where a system install puts them:
-// lib/velmora/ beside the program's bin/. The build folder stays a fallback, so the test reads
-// which copy got mapped.
+// The loadable modules (web views, the video, the update download) are found where a system install
+// puts them: lib/velmora/ beside the program's bin/. The build folder stays a fallback, so the test
+// reads which copy got mapped.
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -13,6 +13,7 @@
 
 #include "onboarding/VmVideoModule.h"
 #include "popups/VmWebViewLoader.h"
+#include "update/UpdateTransfer.h"
 #include "update/VmReleaseNotesLoader.h"
 
 namespace {
@@ -29,19 +30,22 @@ QStringList mappedModules() {
         if (line.contains('/') && !found.contains(path) &&
             (path.endsWith(QLatin1String("/libvelmoraWebView.so")) ||
              path.endsWith(QLatin1String("/libvelmoraReleaseNotesView.so")) ||
-             path.endsWith(QLatin1String("/libvelmoraVideoPlayer.so"))))
+             path.endsWith(QLatin1String("/libvelmoraVideoPlayer.so")) ||
+             path.endsWith(QLatin1String("/libvelmoraUpdateTransfer.so"))))
             found << path;
     }
     found.sort();
     return found;
 }
 
-// Child mode: make both views and a video player, then print the module files that were loaded.
+// Child mode: make both views, a video player and an update transfer, then print the module files
+// that were loaded.
 int loadModulesAndReport() {
     if (!createWebView(QUrl(QStringLiteral("about:blank")), nullptr)) return 2;
     if (!createReleaseNotesView(nullptr)) return 3;
     QWidget videoParent;
     if (!createVideoPlayback(&videoParent, QString(), {})) return 4;
+    if (!createUpdateTransfer()) return 5;
     for (const QString& path : mappedModules())
         std::printf("%s\n", qPrintable(path));
     return 0;
@@ -67,6 +71,8 @@ class TestInstalledModules : public QObject {
         QVERIFY(copyInto(QStringLiteral(VELMORA_WEBVIEW_MODULE_FILE), root + "/lib/velmora"));
         QVERIFY(copyInto(QStringLiteral(VELMORA_RELEASE_NOTES_MODULE_FILE), root + "/lib/velmora"));
         QVERIFY(copyInto(QStringLiteral(VELMORA_VIDEO_MODULE_FILE), root + "/lib/velmora"));
+        QVERIFY(
+            copyInto(QStringLiteral(VELMORA_UPDATE_TRANSFER_MODULE_FILE), root + "/lib/velmora"));
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -77,6 +83,7 @@ class TestInstalledModules : public QObject {
         QCOMPARE(
             QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
             QStringList({root + "/lib/velmora/libvelmoraReleaseNotesView.so",
+                         root + "/lib/velmora/libvelmoraUpdateTransfer.so",
                          root + "/lib/velmora/libvelmoraVideoPlayer.so",
                          root + "/lib/velmora/libvelmoraWebView.so"}));
     }
