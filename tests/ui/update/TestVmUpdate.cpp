@@ -21,6 +21,7 @@
 #include "kit/VmKeyboardAccess.h"
 #include "kit/VmNotifications.h"
 #include "popups/VmMessagePanels.h"
+#include "support/MappedFiles.h"
 #include "update/UpdateHelper.h"
 #include "update/VmUpdateManager.h"
 #include "update/VmUpdateProgressBar.h"
@@ -79,6 +80,22 @@ class TestVmUpdate : public QObject {
         vmBridge::SetNetworkReachableForTest(true);
         World().installOldBundle();
         zumFile::MustDelete(World().launchMarker);
+    }
+
+    // First: no earlier test may start a download.
+    void qtNetworkIsLoadedOnlyForTheFirstDownload() {
+        VmUpdateManager manager;
+        World().answerCheck("1.4", true, "/download/first.zip");
+        QVERIFY(check(manager));
+        QTRY_VERIFY(windowShown(manager));
+        QVERIFY(!IsMapped("libvelmoraUpdateTransfer"));
+        QVERIFY(!IsMapped("libQt6Network"));
+        // Nothing listens there: the download fails at once, after the module was loaded.
+        vcOf(manager)->download()->startDownLoadWithUrlString(
+            QStringLiteral("https://127.0.0.1:9/x.zip"));
+        QVERIFY(IsMapped("libvelmoraUpdateTransfer"));
+        QVERIFY(IsMapped("libQt6Network"));
+        vcOf(manager)->download()->stopDownload();
     }
 
     void windowFollowsTheLayoutRules() {
