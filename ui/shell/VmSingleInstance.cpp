@@ -1,6 +1,5 @@
 #include "shell/VmSingleInstance.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -24,9 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 // "show <launch time>\n"; a bare "show" (time unknown) is answered too.
 constexpr QByteArrayView kShowRequest = "show";
-// Bounds every wait on the other copy.
+// Bounds every wait on the other copy, and how long a connected caller may stay silent.
 constexpr int kWaitMilliseconds = 1000;
-// A request is one short line; a client that sends more, or nothing for this long, is dropped.
+// A request is one short line: a caller that sends more is dropped.
 constexpr qsizetype kMaxRequestBytes = 256;
 
 bool socketAddress(const QString& path, sockaddr_un& address) {
