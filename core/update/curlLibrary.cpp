@@ -13,7 +13,6 @@ constexpr const char* kSslSoname = "libssl.so.3";
 
 struct OpenedCurl : CurlLibrary {
     void* handle = nullptr;
-    void* sslHandle = nullptr;
     decltype(&curl_global_cleanup) globalCleanup = nullptr;
 };
 
@@ -48,24 +47,19 @@ std::unique_ptr<OpenedCurl> Open(std::string& error) {
         dlclose(handle);
         return nullptr;
     }
-    // Already loaded by libcurl: this only takes a hold of it.
-    lib->sslHandle = dlopen(kSslSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!lib->sslHandle) {
-        error = std::string(kSslSoname) + " could not be loaded: " + dlerror();
-        dlclose(handle);
-        return nullptr;
+    // libcurl's own dependency, loaded for as long as libcurl is: found without a hold of its own.
+    if (void* ssl = dlopen(kSslSoname, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+        lib->sslCtxGetCertStore = reinterpret_cast<decltype(&SSL_CTX_get_cert_store)>(
+            dlsym(ssl, "SSL_CTX_get_cert_store"));
+        dlclose(ssl);
     }
-    lib->sslCtxGetCertStore = reinterpret_cast<decltype(&SSL_CTX_get_cert_store)>(
-        dlsym(lib->sslHandle, "SSL_CTX_get_cert_store"));
     if (!lib->sslCtxGetCertStore) {
-        error = std::string(kSslSoname) + " has no SSL_CTX_get_cert_store";
-        dlclose(lib->sslHandle);
+        error = std::string(kCurlSoname) + " brings no " + kSslSoname;
         dlclose(handle);
         return nullptr;
     }
     if (CURLcode code = globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
         error = "curl_global_init failed (" + std::to_string(int(code)) + ")";
-        dlclose(lib->sslHandle);
         dlclose(handle);
         return nullptr;
     }
@@ -79,7 +73,6 @@ void Close(const CurlLibrary* library) {
     std::unique_ptr<const OpenedCurl> lib(static_cast<const OpenedCurl*>(library));
     std::lock_guard lock(openedLock);
     lib->globalCleanup();
-    dlclose(lib->sslHandle);
     dlclose(lib->handle);
 }
 
