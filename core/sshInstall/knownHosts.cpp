@@ -8,8 +8,6 @@
 namespace sshInstall {
 namespace {
 
-using UniqueKey = std::unique_ptr<ssh_key_struct, decltype(&ssh_key_free)>;
-
 std::string Sha256Fingerprint(const SshLibrary& lib, ssh_key key) {
     unsigned char* hash = nullptr;
     size_t length = 0;

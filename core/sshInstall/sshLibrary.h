@@ -6,6 +6,7 @@
 #include <libssh/callbacks.h>
 #include <libssh/libssh.h>
 
+#include <memory>
 #include <string>
 
 namespace sshInstall {
@@ -60,6 +61,9 @@ struct SshLibrary {
     VELMORA_SSH_FUNCTIONS(VELMORA_SSH_MEMBER)
 #undef VELMORA_SSH_MEMBER
 };
+
+// A key, freed through the opened library's ssh_key_free.
+using UniqueKey = std::unique_ptr<ssh_key_struct, decltype(&ssh_key_free)>;
 
 // The library, opened on the first call and kept for the rest of the run (an install is rare,
 // and libssh with Kerberos is not known to unload cleanly). Null with `error` set when it or

@@ -9,8 +9,6 @@
 namespace sshInstall {
 namespace {
 
-using UniqueKey = std::unique_ptr<ssh_key_struct, decltype(&ssh_key_free)>;
-
 Result LoggedIn() {
     Result result;
     result.Kind = Outcome::Installed;
