@@ -69,3 +69,16 @@ function(velmora_add_label_targets)
     endif()
   endforeach()
 endfunction()
+
+# velmora_ui_module(NAME LOADED_BY TARGET DIR_DEFINE MACRO SOURCES ... LINKS ...)
+# A loadable module of the window layer, built beside the program in the build's ui/ folder;
+# TARGET, which loads it, is built after it and finds that folder in MACRO.
+function(velmora_ui_module name)
+  cmake_parse_arguments(ARG "" "LOADED_BY;DIR_DEFINE" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/ui)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/ui)
+  add_dependencies(${ARG_LOADED_BY} ${name})
+  target_compile_definitions(${ARG_LOADED_BY} PRIVATE ${ARG_DIR_DEFINE}="${CMAKE_BINARY_DIR}/ui")
+endfunction()
