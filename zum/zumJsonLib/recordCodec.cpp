@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -68,12 +69,29 @@ const char* KindName(MemberValue::Kind kind) {
     }
 }
 
+// Printable ASCII (DEL included) but the quote, the backslash and the
+// HTML-significant < > &: the bytes the writer copies as they are.
+constexpr std::array<bool, 256> kCopiedAsIs = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c)
+        table[size_t(c)] = true;
+    for (unsigned char c : {'"', '\\', '<', '>', '&'})
+        table[c] = false;
+    return table;
+}();
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (size_t i = 0; i < text.size();) {
+        // Nearly every byte of a record is copied as it is: one append a run.
+        size_t run = i;
+        while (i < text.size() && kCopiedAsIs[static_cast<unsigned char>(text[i])])
+            ++i;
+        out.append(text.data() + run, i - run);
+        if (i == text.size()) break;
         unsigned char c = text[i];
         if (c < 0x80) {
             ++i;
@@ -96,13 +114,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 default:
                     // Control bytes and the HTML-significant < > & as \u00XX, so
                     // the text can sit inside HTML unchanged.
-                    if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-                        out += "\\u00";
-                        out += kHex[c >> 4];
-                        out += kHex[c & 0xF];
-                    } else {
-                        out += char(c);
-                    }
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
             }
             continue;
         }

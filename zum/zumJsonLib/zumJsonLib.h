@@ -120,6 +120,19 @@ void AppendValue(std::string& out, I v) {
     out += std::to_string(v);
 }
 
+// Bytes a value takes when nothing in it is escaped: one allocation for most
+// records.
+inline size_t WrittenSizeHint(const std::string& v) {
+    return v.size() + 2;
+}
+inline size_t WrittenSizeHint(bool) {
+    return 5;
+}
+template <class I>
+requires std::is_integral_v<I> size_t WrittenSizeHint(I) {
+    return 20;
+}
+
 inline void Assign(std::string_view field, const MemberValue& v, std::string& target) {
     if (v.kind != MemberValue::Kind::String) ThrowTypeMismatch(field, v);
     target = v.text;
@@ -233,14 +246,24 @@ void MustUnmarshalDocument(std::string_view text, T& target) {
 
 template <JsonRecord T>
 std::string MustMarshalToString(const T& record) {
-    std::string out = "{";
+    const auto fields = JsonFields(RecordTag<T>{});
+    size_t hint = 2;
+    std::apply(
+        [&](const auto&... field) {
+            ((hint += field.name.size() + 4 + detail::WrittenSizeHint(record.*(field.member))),
+             ...);
+        },
+        fields);
+    std::string out;
+    out.reserve(hint);
+    out += '{';
     auto writeField = [&](const auto& field) {
         if (out.size() > 1) out += ',';
         detail::AppendJsonString(out, field.name);
         out += ':';
         detail::AppendValue(out, record.*(field.member));
     };
-    std::apply([&](const auto&... field) { (writeField(field), ...); }, JsonFields(RecordTag<T>{}));
+    std::apply([&](const auto&... field) { (writeField(field), ...); }, fields);
     out += '}';
     return out;
 }

@@ -47,6 +47,26 @@ TEST(MustMarshalToString, KeepsValidUtf8AndReplacesInvalidBytes) {
         << text;
 }
 
+// The writer copies plain bytes a run at a time: a byte that needs escaping
+// must be caught wherever it falls in the text.
+TEST(MustMarshalToString, EscapesSpecialBytesAtEveryOffset) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\"", R"(\")"},      {"\\", R"(\\)"},          {"\n", R"(\n)"},
+        {"&", R"(\u0026)"},   {"<", R"(\u003c)"},       {"\x1f", R"(\u001f)"},
+        {"\x7f", "\x7f"},     {"\xC3\xA9", "\xC3\xA9"}, {"\xE2\x80\xA8", R"(\u2028)"},
+        {"\xFF", R"(\ufffd)"}};
+    for (const auto& [raw, written] : cases) {
+        for (size_t at = 0; at < 20; ++at) {
+            Demo demo;
+            demo.NodeName = std::string(at, 'a') + raw + std::string(19 - at, 'b');
+            const std::string want = R"("NodeName":")" + std::string(at, 'a') + written +
+                                     std::string(19 - at, 'b') + '"';
+            EXPECT_NE(zumJsonLib::MustMarshalToString(demo).find(want), std::string::npos)
+                << "at " << at << ": " << written;
+        }
+    }
+}
+
 TEST(MustUnmarshalFromString, RoundTripsAWrittenRecord) {
     Demo demo{"vmnm://?ip=1&k=<&>", "\xE2\x80\xA8 name \"q\"", true, true, 1LL << 40};
     Demo back = Parse(zumJsonLib::MustMarshalToString(demo));
