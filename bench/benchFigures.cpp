@@ -66,17 +66,24 @@ class RecordingReporter : public benchmark::BenchmarkReporter {
     std::map<std::string, std::vector<Times>> repetitions_;
 };
 
-std::string FigureLine(const Figure& f, double measuredNs, double baselineNs) {
+std::string FigureLine(const Figure& f, double measuredNs, double baselineNs, double deductedNs) {
     bool time = f.Kind == Bound::TimeAtMost;
     double ratio = time ? measuredNs / baselineNs : baselineNs / measuredNs;
     bool met = time ? ratio <= f.Limit : ratio >= f.Limit;
-    char line[512];
+    std::string deducted;
+    if (!f.Deducted.empty()) {
+        char part[256];
+        std::snprintf(part, sizeof part, " (%s's %.1f ns taken off)", f.Deducted.c_str(),
+                      deductedNs);
+        deducted = part;
+    }
+    char line[768];
     std::snprintf(line, sizeof line,
-                  "FIGURE %s: median %s time measured %.1f ns, baseline %.1f ns, %s ratio %.3f "
+                  "FIGURE %s: median %s time measured %.1f ns%s, baseline %.1f ns, %s ratio %.3f "
                   "(bound %s %.2f): %s",
-                  f.Name.c_str(), f.Timer == Clock::Real ? "real" : "CPU", measuredNs, baselineNs,
-                  time ? "time" : "throughput", ratio, time ? "<=" : ">=", f.Limit,
-                  met ? "met" : "MISSED");
+                  f.Name.c_str(), f.Timer == Clock::Real ? "real" : "CPU", measuredNs,
+                  deducted.c_str(), baselineNs, time ? "time" : "throughput", ratio,
+                  time ? "<=" : ">=", f.Limit, met ? "met" : "MISSED");
     return line;
 }
 
@@ -99,8 +106,12 @@ int RunWithFigures(int argc, char** argv, const std::vector<Figure>& figures) {
     for (const Figure& f : figures) {
         std::optional<double> measured = reporter.MedianNs(f.Measured, f.Timer);
         std::optional<double> baseline = reporter.MedianNs(f.Baseline, f.Timer);
-        if (measured && baseline) {
-            out << FigureLine(f, *measured / f.MeasuredItems, *baseline / f.BaselineItems) << "\n";
+        std::optional<double> deducted =
+            f.Deducted.empty() ? 0.0 : reporter.MedianNs(f.Deducted, f.Timer);
+        if (measured && baseline && deducted) {
+            out << FigureLine(f, (*measured - *deducted) / f.MeasuredItems,
+                              *baseline / f.BaselineItems, *deducted)
+                << "\n";
         }
     }
     return 0;

@@ -29,6 +29,10 @@ struct Figure {
     // compares the cost per item (the growth figures: per stored node).
     double MeasuredItems = 1;
     double BaselineItems = 1;
+    // A benchmark whose median is taken off the measured time first: a cost
+    // the measured side pays by design and the baseline cannot (a backup's key
+    // derivation). Empty: nothing is taken off.
+    std::string Deducted;
 };
 
 // Runs the benchmarks selected on the command line, then prints one line per

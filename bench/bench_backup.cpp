@@ -155,10 +155,20 @@ BENCHMARK(BM_ScryptCheapest)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The key derivation is slow on purpose and the baselines have none: it is
+    // measured on its own and taken off.
     return benchFigures::RunWithFigures(
         argc, argv,
-        {{"ExportNodes of 1,000 nodes (scrypt 2^10 included)", "BM_ExportNodes",
-          "BM_ExportBaseline", benchFigures::Bound::TimeAtMost, 2.0, benchFigures::Clock::Cpu},
-         {"ImportNodes of 1,000 nodes into an empty store (scrypt 2^10 included)", "BM_ImportNodes",
-          "BM_ImportBaseline", benchFigures::Bound::TimeAtMost, 2.0, benchFigures::Clock::Cpu}});
+        {{.Name = "ExportNodes of 1,000 nodes apart from the key derivation",
+          .Measured = "BM_ExportNodes",
+          .Baseline = "BM_ExportBaseline",
+          .Limit = 1.5,
+          .Timer = benchFigures::Clock::Cpu,
+          .Deducted = "BM_ScryptCheapest"},
+         {.Name = "ImportNodes of 1,000 nodes into an empty store apart from the key derivation",
+          .Measured = "BM_ImportNodes",
+          .Baseline = "BM_ImportBaseline",
+          .Limit = 1.5,
+          .Timer = benchFigures::Clock::Cpu,
+          .Deducted = "BM_ScryptCheapest"}});
 }
