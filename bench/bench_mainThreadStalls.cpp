@@ -10,6 +10,7 @@
 // included. A report, never a pass or a fail.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -285,6 +287,8 @@ std::pair<double, std::string> WalkInChild(bool withNodes) {
     QDir().mkpath(QDir(home.path()).filePath("XDG_RUNTIME_DIR"));
     // Nothing of the walk leaves the machine.
     environment.insert("VELMORA_TARGET_DOMAIN", "127.0.0.1:9");
+    // The web engine refuses to start as root inside its sandbox; the walk opens web views.
+    if (::geteuid() == 0) environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (withNodes) {
         QProcess fill;
         fill.setProcessEnvironment(environment);
