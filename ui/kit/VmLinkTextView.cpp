@@ -54,14 +54,7 @@ QStringList VmLinkTextView::linkValues() const {
 }
 
 void VmLinkTextView::render() {
-    // Replace each link value by its index before handing the text to the document.
-    VmAttributedString indexed;
-    qsizetype index = 0;
-    for (VmAttributedString::Run run : text_.runs()) {
-        if (run.attributes.link) run.attributes.link = kAnchorPrefix + QString::number(index++);
-        indexed.append(VmAttributedString(run.text, run.attributes));
-    }
-    setHtml(indexed.toHtml(linkStyle_));
+    setHtml(vmLinkTextHtml(text_, linkStyle_));
     keyboardLink_ = -1;
     setAccessibleName(text_.string());
     updateGeometry();
@@ -166,15 +159,30 @@ VmLinkTextView* textViewLinkStringWith(const QString& content,
     return view;
 }
 
-VmLinkTextView* vmTextViewWithContent(const QString& content, const QString& linkUrl,
-                                      const VmTextAttributes& contentAttributes,
-                                      const QColor& linkColor, QWidget* parent) {
+VmAttributedString vmWholeTextLink(const QString& content, const QString& linkUrl,
+                                   const VmTextAttributes& contentAttributes) {
     VmAttributedString text(content, contentAttributes);
     VmTextAttributes link;
     link.link = percentEncodedForUrlQuery(linkUrl);
     text.addAttributes(0, content.size(), link);
+    return text;
+}
+
+QString vmLinkTextHtml(const VmAttributedString& text, const VmTextAttributes& linkStyle) {
+    VmAttributedString indexed;
+    qsizetype index = 0;
+    for (VmAttributedString::Run run : text.runs()) {
+        if (run.attributes.link) run.attributes.link = kAnchorPrefix + QString::number(index++);
+        indexed.append(VmAttributedString(run.text, run.attributes));
+    }
+    return indexed.toHtml(linkStyle);
+}
+
+VmLinkTextView* vmTextViewWithContent(const QString& content, const QString& linkUrl,
+                                      const VmTextAttributes& contentAttributes,
+                                      const QColor& linkColor, QWidget* parent) {
     auto* view = new VmLinkTextView(parent);
     view->setLinkStyle(VmTextAttributes{{}, linkColor, {}, {}});
-    view->setAttributedText(text);
+    view->setAttributedText(vmWholeTextLink(content, linkUrl, contentAttributes));
     return view;
 }

@@ -61,6 +61,12 @@ VmLinkTextView* textViewLinkStringWith(const QString& content,
                                        const QStringList& highlightedStrings,
                                        const QColor& highlightedColor, bool underline,
                                        QWidget* parent = nullptr);
+// The whole content as one link to the URL (percent-encoded for a URL query).
+VmAttributedString vmWholeTextLink(const QString& content, const QString& linkUrl,
+                                   const VmTextAttributes& contentAttributes);
+// The rich text a link text view is given for the text: each link value is replaced by its
+// index, so that the value comes back exactly as it was given.
+QString vmLinkTextHtml(const VmAttributedString& text, const VmTextAttributes& linkStyle);
 // The whole content is one link to the URL (percent-encoded for a URL query) in the link
 // colour; a click opens it.
 VmLinkTextView* vmTextViewWithContent(const QString& content, const QString& linkUrl,

@@ -16,7 +16,6 @@
 #include "kit/VmFont.h"
 #include "kit/VmImage.h"
 #include "kit/VmLabels.h"
-#include "kit/VmLinkTextView.h"
 #include "kit/VmNotifications.h"
 #include "kit/VmShared.h"
 #include "kit/VmSpinnerView.h"
@@ -160,11 +159,13 @@ VmTextImageView* VmMenuView::makeLinkField(const QString& text, const QString& l
     VmTextAttributes attributes;
     attributes.font = thinFontWithSize(upperGroup ? 16 : 14);
     attributes.color = QColor(Qt::white);
-    VmLinkTextView* view = vmTextViewWithContent(
-        text, link, attributes, upperGroup ? QColor(Qt::white) : defaultGrayColor());
+    // A label until first pressed: the column shows nine links, and its first frame needs none
+    // of their text views.
+    auto* view = new VmLinkLabel(text, link, attributes,
+                                 upperGroup ? QColor(Qt::white) : defaultGrayColor());
     if (handledHere) {
         view->setOpensLinks(false);
-        connect(view, &VmLinkTextView::linkClicked, this, &VmMenuView::textViewClickedOnLink);
+        connect(view, &VmLinkLabel::linkClicked, this, &VmMenuView::textViewClickedOnLink);
     }
     return new VmTextImageView(view, contentView_);
 }
@@ -218,8 +219,8 @@ void VmMenuView::buildSocialButtons() {
     bitcoinBtn_ = make("icon_menu_Bitcoin", "bitcoinBtn", "GitHub", &VmMenuView::bitcoinClick);
 }
 
-VmLinkTextView* VmMenuView::linkView(VmTextImageView* field) {
-    return field ? qobject_cast<VmLinkTextView*>(field->textView()) : nullptr;
+VmLinkLabel* VmMenuView::linkView(VmTextImageView* field) {
+    return field ? qobject_cast<VmLinkLabel*>(field->textView()) : nullptr;
 }
 
 void VmMenuView::resizeEvent(QResizeEvent* event) {

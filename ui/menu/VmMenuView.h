@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/VelmoraBridge.h"
+#include "kit/VmLinkLabel.h"
 #include "menu/VmTableView.h"
 
 class QLabel;
@@ -16,7 +17,6 @@ class QScrollArea;
 class VmAddServerBtn;
 class VmFlipView;
 class VmImageView;
-class VmLinkTextView;
 class VmPointBtn;
 class VmSpinnerView;
 class VmTextImageView;
@@ -90,8 +90,8 @@ class VmMenuView : public QWidget, private VmTableViewSource {
     VmTextImageView* exportField() const { return exportField_; }
     VmTextImageView* importField() const { return importField_; }
     QLabel* versionLabel() const { return versionLabel_; }
-    // The link text view inside one of the link fields.
-    static VmLinkTextView* linkView(VmTextImageView* field);
+    // The link inside one of the link fields.
+    static VmLinkLabel* linkView(VmTextImageView* field);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
