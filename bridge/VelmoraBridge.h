@@ -55,6 +55,10 @@ std::string GetLicenseLink();
 std::string GetServerLicensesWebsiteUrl();
 std::string GetDownloadUrl();
 ReleseInfo CheckUpdate();  // background
+// The same check in a process of its own (velmora-update-check), so that the caller keeps
+// nothing of what the HTTPS request loads; in this process when that program is missing or
+// gives no answer. For a long-running caller: the window.
+ReleseInfo CheckUpdateApart();  // background
 // Path of the unpacked top folder, empty on failure. Background.
 std::string UnzipFileToPath(const std::string& zipPath, const std::string& destFolder);
 std::string GetCommidId();

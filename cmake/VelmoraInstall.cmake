@@ -5,6 +5,7 @@
 #   lib/velmora/libvelmora*View.so                 web view modules, loaded on first use
 #   lib/velmora/libvelmoraVideoPlayer.so           the how-to video's module, loaded on first use
 #   lib/velmora/libvelmoraUpdateTransfer.so        the update download's module, loaded on first use
+#   lib/velmora/velmora-update-check               the program the window runs its update checks in
 #   share/man/man1/velmora.1.gz                    the command-line client's manual page
 #   share/bash-completion/completions/velmora      its bash completion
 #   share/applications, share/metainfo, share/icons/hicolor/scalable/apps
@@ -33,6 +34,10 @@ foreach(module velmoraWebView velmoraReleaseNotesView velmoraVideoPlayer velmora
     install(TARGETS ${module} LIBRARY DESTINATION lib/velmora)
   endif()
 endforeach()
+if(TARGET velmora-update-check)
+  set_target_properties(velmora-update-check PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  install(TARGETS velmora-update-check RUNTIME DESTINATION lib/velmora)
+endif()
 
 if(TARGET velmora-node-manager)
   install(FILES ${velmora_linux_dir}/velmora-node-manager.desktop DESTINATION share/applications)
@@ -48,7 +53,7 @@ endif()
 # that only packages.
 add_custom_target(installed)
 foreach(target velmora-node-manager velmora velmoraManPage velmora_core velmoraWebView
-               velmoraReleaseNotesView velmoraVideoPlayer velmoraUpdateTransfer)
+               velmoraReleaseNotesView velmoraVideoPlayer velmoraUpdateTransfer velmora-update-check)
   if(TARGET ${target})
     add_dependencies(installed ${target})
   endif()

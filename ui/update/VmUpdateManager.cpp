@@ -32,7 +32,7 @@ VmUpdateWindowController* VmUpdateManager::windowVc() {
 void VmUpdateManager::checkUpdate() {
     QPointer<VmUpdateManager> self(this);
     runInBackground([self] {
-        const vmBridge::ReleseInfo info = vmBridge::CheckUpdate();
+        const vmBridge::ReleseInfo info = vmBridge::CheckUpdateApart();
         runOnMainThread([self, info] {
             if (self) self->applyCheckAnswer(info);
         });
