@@ -23,17 +23,15 @@ constexpr const char* kProgramName = "velmora-update-check";
 // Far more than an answer of the largest body the check accepts (1 MiB).
 constexpr size_t kMaxAnswerBlock = size_t(16) << 20;
 
-// Beside the running program, where the package installs it, or in this build tree.
+// Beside the running program (the application bundle, a test) or where the package installs
+// it; nowhere else, so that only a program installed with this one is ever run.
 std::string FindProgram() {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
-    std::vector<std::string> places;
-    if (length > 0 && static_cast<size_t>(length) < sizeof self) {
-        const std::string folder = zumFile::Dir(std::string_view(self, length));
-        places = {folder + "/" + kProgramName, folder + "/../lib/velmora/" + kProgramName};
-    }
-    places.emplace_back(VELMORA_UPDATE_CHECK_BUILD_FILE);
-    for (const std::string& place : places) {
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof self) return {};
+    const std::string folder = zumFile::Dir(std::string_view(self, length));
+    for (const std::string& place :
+         {folder + "/" + kProgramName, folder + "/../lib/velmora/" + kProgramName}) {
         if (access(place.c_str(), X_OK) == 0) return place;
     }
     return {};

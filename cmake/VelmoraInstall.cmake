@@ -35,7 +35,8 @@ foreach(module velmoraWebView velmoraReleaseNotesView velmoraVideoPlayer velmora
   endif()
 endforeach()
 if(TARGET velmora-update-check)
-  set_target_properties(velmora-update-check PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  # Installed in lib/velmora/, and in the self-update bundle's bin/ beside the program.
+  set_target_properties(velmora-update-check PROPERTIES INSTALL_RPATH "$ORIGIN/..:$ORIGIN/../lib")
   install(TARGETS velmora-update-check RUNTIME DESTINATION lib/velmora)
 endif()
 

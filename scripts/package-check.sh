@@ -51,6 +51,14 @@ HOME=$home XDG_DATA_HOME=$home/data /usr/bin/velmora list
 # Answered before any window-system set-up, so no display is needed.
 check_output "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/velmora-node-manager --version)" \
   "velmora-node-manager $expected"
+# The window's update-check program runs where the package puts it (the core found through its
+# RPATH); aimed at a closed port, it answers at once with the check's error.
+answer_bytes=$(HOME=$home XDG_DATA_HOME=$home/data VELMORA_TARGET_DOMAIN=127.0.0.1:9 \
+  /usr/lib/velmora/velmora-update-check | wc -c)
+if [ "$answer_bytes" -eq 0 ]; then
+  echo "package check: /usr/lib/velmora/velmora-update-check gave no answer" >&2
+  exit 1
+fi
 # The manual page and the bash completion, where man and bash-completion look for them.
 check_output "$(man -w velmora)" /usr/share/man/man1/velmora.1.gz
 check_output "$(MANWIDTH=80 man --warnings velmora 2>&1 >/dev/null)" ""
