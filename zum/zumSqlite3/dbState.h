@@ -72,7 +72,9 @@ struct RangeQuery {
     std::vector<std::string> bounds;
     sqlite3::QueryReq req;
 };
-void BuildRangeQuery(Db::State& s, const MustGetRangeRequest& in, RangeQuery& out);
+// valuesOnly: the statement reads the value column alone.
+void BuildRangeQuery(Db::State& s, const MustGetRangeRequest& in, RangeQuery& out,
+                     bool valuesOnly = false);
 bool IsNoSuchTable(std::string_view err);
 
 // The bulk REPLACE statements for pairs (sorted here by key; the last of

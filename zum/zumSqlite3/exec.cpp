@@ -14,23 +14,10 @@ bool Contains(std::string_view text, std::string_view part) {
 
 RunResult Db::State::Run(const sqlite3::QueryReq& req) {
     bool delivered = false;
-    sqlite3::QueryReq tracked = req;
-    if (req.RespDataCb) {
-        tracked.RespDataCb = [&](std::vector<std::string>& row) {
-            delivered = true;
-            req.RespDataCb(row);
-        };
-    }
-    if (req.RespViewCb) {
-        tracked.RespViewCb = [&](std::span<const std::string_view> row) {
-            delivered = true;
-            req.RespViewCb(row);
-        };
-    }
     for (;;) {
         std::shared_ptr<sqlite3::Conn> conn = CurrentConn();
         if (!conn) return RunResult{"tfyjvsyw2g", nullptr};
-        std::string err = sqlite3::Query(*conn, tracked);
+        std::string err = sqlite3::Query(*conn, req, &delivered);
         if (err != "tfyjvsyw2g" || delivered) return RunResult{std::move(err), std::move(conn)};
         // A wipe closes the connection before it opens the next one; wait for
         // it to end and run on the new connection instead of failing.

@@ -32,7 +32,8 @@ bool IsNoSuchTable(std::string_view err) {
     return err.find("no such table:") != std::string_view::npos;
 }
 
-void BuildRangeQuery(Db::State& s, const MustGetRangeRequest& in, RangeQuery& out) {
+void BuildRangeQuery(Db::State& s, const MustGetRangeRequest& in, RangeQuery& out,
+                     bool valuesOnly) {
     std::vector<std::string> conditions;
     auto add = [&](const char* condition, const std::string& bound) {
         conditions.emplace_back(condition);
@@ -48,14 +49,17 @@ void BuildRangeQuery(Db::State& s, const MustGetRangeRequest& in, RangeQuery& ou
     }
 
     sqlite3::QueryReq& req = out.req;
-    req.Query = "SELECT k,v FROM " + s.MustGetEscapedTableName(in.K1);
+    req.Query =
+        (valuesOnly ? "SELECT v FROM " : "SELECT k,v FROM ") + s.MustGetEscapedTableName(in.K1);
     for (size_t i = 0; i < conditions.size(); ++i) {
         req.Query += (i == 0 ? " WHERE " : " AND ") + conditions[i];
     }
     req.Query += in.IsDescOrder ? " ORDER BY k DESC" : " ORDER BY k ASC";
     if (in.Limit > 0) req.Query += " LIMIT " + std::to_string(in.Limit);
     req.Args.assign(out.bounds.begin(), out.bounds.end());
-    req.ColumnCount = 2;
+    req.ColumnCount = valuesOnly ? 1 : 2;
+    // Listings run again and again with the same text.
+    req.KeepPrepared = true;
 }
 
 void ForEachBulkChunk(
@@ -110,9 +114,19 @@ std::string Db::Delete(std::string_view k1, std::string_view key) {
 void Db::MustScanRange(const MustGetRangeRequest& in, const RangeRowCb& row) {
     RangeQuery range;
     BuildRangeQuery(*s_, in, range);
-    range.req.RespViewCb = [&](std::span<const std::string_view> cells) {
-        row(cells[0], cells[1]);
-    };
+    auto both = [&](std::span<const std::string_view> cells) { row(cells[0], cells[1]); };
+    range.req.RespViewCb.emplace(both);
+    RunResult r = s_->Run(range.req);
+    if (r.Err.empty() || IsNoSuchTable(r.Err)) return;
+    throw zumErr::Error(r.Err);
+}
+
+void Db::MustScanRangeValues(const MustGetRangeRequest& in,
+                             FunctionRef<void(std::string_view value)> row) {
+    RangeQuery range;
+    BuildRangeQuery(*s_, in, range, true);
+    auto value = [&](std::span<const std::string_view> cells) { row(cells[0]); };
+    range.req.RespViewCb.emplace(value);
     RunResult r = s_->Run(range.req);
     if (r.Err.empty() || IsNoSuchTable(r.Err)) return;
     throw zumErr::Error(r.Err);

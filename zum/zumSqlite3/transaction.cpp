@@ -72,9 +72,8 @@ void Db::MustInTransaction(const std::function<void(Tx&)>& body) {
 void Tx::MustScanRange(const MustGetRangeRequest& in, const Db::RangeRowCb& row) {
     RangeQuery range;
     BuildRangeQuery(s_, in, range);
-    range.req.RespViewCb = [&](std::span<const std::string_view> cells) {
-        row(cells[0], cells[1]);
-    };
+    auto both = [&](std::span<const std::string_view> cells) { row(cells[0], cells[1]); };
+    range.req.RespViewCb.emplace(both);
     std::string err = sqlite3::Query(conn_, range.req);
     if (err.empty() || IsNoSuchTable(err)) return;
     throw zumErr::Error(err);

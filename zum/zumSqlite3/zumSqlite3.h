@@ -9,12 +9,41 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zumErr/zumErr.h"
 
 namespace zumSqlite3 {
+
+// A callable borrowed for the length of one call, for callbacks run once a
+// row: one indirect call each, where a std::function adds its own hop. It
+// refers to the callable it was made from, which must outlive it (a lambda
+// written in the call's arguments does).
+template <class Signature>
+class FunctionRef;
+
+template <class R, class... Args>
+class FunctionRef<R(Args...)> {
+  public:
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
+             std::is_invocable_r_v<R, F&, Args...>)
+        FunctionRef(F&& f)  // implicit: made from the lambdas written in calls
+        : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* callable, Args... args) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(callable))(
+                  std::forward<Args>(args)...);
+          }) {}
+
+    R operator()(Args... args) const { return call_(callable_, std::forward<Args>(args)...); }
+
+  private:
+    void* callable_;
+    R (*call_)(void*, Args...);
+};
 
 struct NewDbRequest {
     std::string FilePath;  // made absolute; missing parent folders are created
@@ -76,6 +105,10 @@ class Db {
     // ends the scan and reaches the caller.
     using RangeRowCb = std::function<void(std::string_view key, std::string_view value)>;
     void MustScanRange(const MustGetRangeRequest& req, const RangeRowCb& row);
+    // MustScanRange for callers that need only the values: the engine reads
+    // no key for them, and each row costs one indirect call.
+    void MustScanRangeValues(const MustGetRangeRequest& req,
+                             FunctionRef<void(std::string_view value)> row);
     void MustMulitSet(std::string_view k1, std::vector<KeyValuePair> pairs);
     void MustMulitSetMap(std::string_view k1,
                          const std::unordered_map<std::string, std::string>& m);

@@ -81,6 +81,38 @@ TEST_F(Binding, ErrorTextsCarryTagExtendedCodeAndMessage) {
     EXPECT_EQ(rows.size(), 1u);
 }
 
+TEST_F(Binding, AKeptStatementIsBoundAnewAndGivesTheRowsAndErrorsOfANewOne) {
+    ASSERT_EQ(Run("CREATE TABLE t (k BLOB PRIMARY KEY, v BLOB)"), "");
+    ASSERT_EQ(Run("INSERT INTO t VALUES (?, ?), (?, ?), (?, ?)", {"a", "1", "b", "2", "c", "3"}),
+              "");
+    auto kept = [&](std::vector<std::string_view> args, std::string* err = nullptr) {
+        zs::QueryReq req;
+        req.Query = "SELECT v FROM t WHERE k >= ? ORDER BY k";
+        req.Args = std::move(args);
+        req.KeepPrepared = true;
+        std::vector<std::string> values;
+        req.RespDataCb = [&](std::vector<std::string>& row) { values.push_back(row[0]); };
+        std::string got = zs::Query(*conn, req);
+        if (err) *err = got;
+        EXPECT_TRUE(err || got.empty()) << got;
+        return values;
+    };
+    EXPECT_EQ(kept({"b"}), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(kept({"a"}), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(kept({"c"}), (std::vector<std::string>{"3"}));
+    // Kept and reset, it holds no lock: the table can go.
+    ASSERT_EQ(Run("DROP TABLE t"), "");
+    std::string err;
+    EXPECT_TRUE(kept({"a"}, &err).empty());
+    EXPECT_EQ(err, "znnsuywp72 1 no such table: t");
+    ASSERT_EQ(Run("CREATE TABLE t (k BLOB PRIMARY KEY, v BLOB)"), "");
+    ASSERT_EQ(Run("INSERT INTO t VALUES (?, ?)", {"z", "26"}), "");
+    EXPECT_EQ(kept({"a"}), (std::vector<std::string>{"26"}));
+    ASSERT_EQ(zs::Close(*conn), "");
+    EXPECT_TRUE(kept({"a"}, &err).empty());
+    EXPECT_EQ(err, "tfyjvsyw2g");
+}
+
 TEST_F(Binding, ClosedConnectionRefusesEveryCall) {
     ASSERT_EQ(zs::Close(*conn), "");
     EXPECT_EQ(Run("SELECT 1"), "tfyjvsyw2g");

@@ -210,6 +210,104 @@ TEST_F(Kv, ScanHandsTheRangeAsViewsAndAThrowEndsItWithTheDbStillUsable) {
     EXPECT_TRUE(db->MustGetRange(req).empty());
 }
 
+TEST_F(Kv, ValueScanHandsTheValuesOfTheRangeInItsOrder) {
+    const std::vector<std::string> stored = {"a", "ab", std::string("ab\0", 3), "abz", "b"};
+    for (const auto& k : stored)
+        ASSERT_EQ(db->Set("r", k, k == "ab" ? std::string() : "v" + k), "");
+    auto values = [&](const MustGetRangeRequest& req) {
+        std::vector<std::string> got;
+        db->MustScanRangeValues(req, [&](std::string_view v) { got.emplace_back(v); });
+        return got;
+    };
+    std::vector<MustGetRangeRequest> requests(5);
+    for (auto& r : requests)
+        r.K1 = "r";
+    requests[1].IsDescOrder = true;
+    requests[2].Prefix = "ab";
+    requests[3].MinValueNotInclude = "a";
+    requests[3].MaxValue = "abz";
+    requests[4].IsDescOrder = true;
+    requests[4].Limit = 2;
+    for (const auto& req : requests) {
+        std::vector<std::string> want;
+        for (const auto& kv : db->MustGetRange(req))
+            want.push_back(kv.Value);
+        // Each request twice: the second runs on the statement the first left.
+        EXPECT_EQ(values(req), want);
+        EXPECT_EQ(values(req), want);
+    }
+    StatementLog log;
+    values(requests[4]);
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"SELECT v FROM `zum_72` ORDER BY k DESC LIMIT 2"}));
+
+    MustGetRangeRequest missing;
+    missing.K1 = "never";
+    EXPECT_TRUE(values(missing).empty());
+}
+
+// A listing's statement is kept for the next listing: it must see every
+// change made since, by this Db or by another connection, give the errors a
+// new statement gives, and hold back neither writers nor table drops.
+TEST_F(Kv, AKeptListingStatementSeesTablesDroppedAndMadeAgain) {
+    MustGetRangeRequest req;
+    req.K1 = "kept";
+    auto values = [&] {
+        std::vector<std::string> got;
+        db->MustScanRangeValues(req, [&](std::string_view v) { got.emplace_back(v); });
+        return got;
+    };
+    ASSERT_EQ(db->Set("kept", "a", "1"), "");
+    EXPECT_EQ(values(), (std::vector<std::string>{"1"}));
+    db->MustDeleteK1("kept");
+    EXPECT_TRUE(values().empty());
+    EXPECT_TRUE(db->MustGetRange(req).empty());
+    ASSERT_EQ(db->Set("kept", "b", "2"), "");
+    EXPECT_EQ(values(), (std::vector<std::string>{"2"}));
+
+    {
+        RawDb other(path);
+        other.Exec("DROP TABLE `zum_6b657074`");
+    }
+    EXPECT_TRUE(values().empty());
+    {
+        RawDb other(path);
+        other.Exec("CREATE TABLE `zum_6b657074` (k BLOB Primary Key,v BLOB) WITHOUT ROWID");
+        other.Exec("INSERT INTO `zum_6b657074` VALUES (?, ?), (?, ?)", {"x", "9", "y", "8"});
+    }
+    EXPECT_EQ(values(), (std::vector<std::string>{"9", "8"}));
+    // A column the key-value layer does not know: the same error as a new
+    // statement gives.
+    {
+        RawDb other(path);
+        other.Exec("DROP TABLE `zum_6b657074`");
+        other.Exec("CREATE TABLE `zum_6b657074` (k BLOB Primary Key, w BLOB) WITHOUT ROWID");
+    }
+    EXPECT_EQ(RaisedBy([&] { values(); }), "znnsuywp72 1 no such column: v");
+    EXPECT_EQ(RaisedBy([&] { db->MustGetRange(req); }), "znnsuywp72 1 no such column: v");
+}
+
+TEST_F(Kv, AValueScanEndedByAThrowLeavesNothingHeld) {
+    for (const char* k : {"a", "b", "c"})
+        ASSERT_EQ(db->Set("held", k, k), "");
+    MustGetRangeRequest req;
+    req.K1 = "held";
+    int rows = 0;
+    EXPECT_EQ(RaisedBy([&] {
+                  db->MustScanRangeValues(req, [&](std::string_view) {
+                      if (++rows == 2) throw zumErr::Error("stop here");
+                  });
+              }),
+              "stop here");
+    EXPECT_EQ(rows, 2);
+    std::vector<std::string> got;
+    db->MustScanRangeValues(req, [&](std::string_view v) { got.emplace_back(v); });
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c"}));
+    // Neither the scan ended early nor the kept statement hold a table lock.
+    db->MustDeleteK1("held");
+    EXPECT_EQ(TableSql("zum_68656c64"), "");
+}
+
 TEST_F(Kv, BulkSetWritesSortedChunksOf499PairsAndTheLastDuplicateWins) {
     ASSERT_EQ(db->Set("bulk", "0000", "made the table"), "");
     std::vector<KeyValuePair> pairs;

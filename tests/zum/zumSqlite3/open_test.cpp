@@ -272,6 +272,27 @@ TEST_P(CorruptAfterOpen, ReadsReportTheErrorWithoutCallbackOrWipe) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST(CorruptAfterAListing, TheNextListingReportsTheErrorANewStatementGives) {
+    TempDir dir;
+    NewDbRequest req;
+    req.FilePath = dir / "c.db";
+    auto db = zumSqlite3::MustNewDb(req);
+    ASSERT_EQ(db->Set("g", "old", "v"), "");
+    zumSqlite3::MustGetRangeRequest all;
+    all.K1 = "g";
+    // The listing's statement is kept on the connection.
+    ASSERT_EQ(db->MustGetRange(all).size(), 1u);
+    size_t values = 0;
+    db->MustScanRangeValues(all, [&](std::string_view) { ++values; });
+    ASSERT_EQ(values, 1u);
+    std::string bytes = zumFile::MustReadFile(req.FilePath);
+    bytes.replace(0, 100, std::string(100, 'x'));
+    zumFile::MustWriteFile(req.FilePath, bytes);
+    EXPECT_EQ(RaisedBy([&] { db->MustGetRange(all); }), kNotADatabase);
+    EXPECT_EQ(RaisedBy([&] { db->MustScanRangeValues(all, [](std::string_view) {}); }),
+              kNotADatabase);
+}
+
 TEST_P(CorruptAfterOpen, AWriteCallsBackAndWipesOnlyWhenAsked) {
     std::string err = db->Set("g", "new", "v2");
     EXPECT_EQ(calls, 1);

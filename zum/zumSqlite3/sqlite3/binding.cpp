@@ -83,6 +83,7 @@ class StmtGuard {
 };
 
 Conn::~Conn() {
+    FinalizeKept();
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -114,27 +115,76 @@ void SetQueryObserverForTest(std::function<void(const std::string& sql)> next) {
     observer = std::move(next);
 }
 
-std::string Query(Conn& conn, const QueryReq& req) {
+sqlite3_stmt* Conn::TakeKept(const std::string& sql) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt* stmt = it->second;
+            kept_.erase(it);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void Conn::Keep(const std::string& sql, sqlite3_stmt* stmt) {
+    // Reset, a statement holds no read snapshot and no lock; its bound
+    // arguments pointed into the caller's bytes.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // Two queries of one text that ran side by side (RespDataCb lets go of
+    // the lock) bring back two statements: one is enough.
+    for (const auto& kept : kept_) {
+        if (kept.first == sql) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+    }
+    if (kept_.size() >= kMaxKept) {
+        sqlite3_finalize(kept_.front().second);
+        kept_.erase(kept_.begin());
+    }
+    kept_.emplace_back(sql, stmt);
+}
+
+void Conn::FinalizeKept() {
+    for (auto& [sql, stmt] : kept_)
+        sqlite3_finalize(stmt);
+    kept_.clear();
+}
+
+std::string Query(Conn& conn, const QueryReq& req, bool* delivered) {
     Observe(req.Query);
     StmtGuard guard(conn);
     std::unique_lock lock(conn.mu_);
     if (!conn.db_) return "tfyjvsyw2g";
 
-    const char* tail = nullptr;
-    int rc =
-        sqlite3_prepare_v2(conn.db_, req.Query.data(), int(req.Query.size()), &guard.stmt, &tail);
-    if (rc != SQLITE_OK) return "znnsuywp72 " + CodeText(conn.db_, rc);
-    if (!OnlySpace(tail)) return "desfgdu59n";
-    if (!guard.stmt) return "";  // an empty statement
+    // A kept statement was checked when it was first prepared.
+    bool reused = false;
+    if (req.KeepPrepared) {
+        guard.stmt = conn.TakeKept(req.Query);
+        reused = guard.stmt != nullptr;
+    }
+    if (!guard.stmt) {
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(conn.db_, req.Query.data(), int(req.Query.size()), &guard.stmt,
+                                    &tail);
+        if (rc != SQLITE_OK) return "znnsuywp72 " + CodeText(conn.db_, rc);
+        if (!OnlySpace(tail)) return "desfgdu59n";
+        if (!guard.stmt) return "";  // an empty statement
+    }
 
     static const char kEmpty[1] = {0};
-    for (size_t i = 0; i < req.Args.size(); ++i) {
-        std::string_view arg = req.Args[i];
-        // A null pointer would bind NULL; an empty value is a zero-length BLOB.
-        rc = sqlite3_bind_blob(guard.stmt, int(i + 1), arg.empty() ? kEmpty : arg.data(),
-                               int(arg.size()), SQLITE_STATIC);
-        if (rc != SQLITE_OK) return "znnsuywp72 " + CodeText(conn.db_, rc);
-    }
+    auto bind = [&]() -> std::string {
+        for (size_t i = 0; i < req.Args.size(); ++i) {
+            std::string_view arg = req.Args[i];
+            // A null pointer would bind NULL; an empty value is a zero-length BLOB.
+            int rc = sqlite3_bind_blob(guard.stmt, int(i + 1), arg.empty() ? kEmpty : arg.data(),
+                                       int(arg.size()), SQLITE_STATIC);
+            if (rc != SQLITE_OK) return "znnsuywp72 " + CodeText(conn.db_, rc);
+        }
+        return "";
+    };
+    if (std::string err = bind(); !err.empty()) return err;
 
     const int columns = req.ColumnCount > 0 ? req.ColumnCount : sqlite3_column_count(guard.stmt);
     if (req.ColumnsCb) {
@@ -151,8 +201,24 @@ std::string Query(Conn& conn, const QueryReq& req) {
 
     std::vector<std::string_view> views(req.RespViewCb ? size_t(std::max(columns, 0)) : 0);
     for (bool firstStep = true;; firstStep = false) {
-        rc = sqlite3_step(guard.stmt);
+        int rc = sqlite3_step(guard.stmt);
         if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW && firstStep && reused) {
+            // A kept statement meets on its first step what preparing would
+            // have met (a table dropped since, a damaged file; the engine
+            // prepares it again itself): the call goes on with a statement of
+            // its own, so that the outcome is what it would be had none been kept.
+            sqlite3_finalize(guard.stmt);
+            guard.stmt = nullptr;
+            reused = false;
+            const char* tail = nullptr;
+            rc = sqlite3_prepare_v2(conn.db_, req.Query.data(), int(req.Query.size()), &guard.stmt,
+                                    &tail);
+            if (rc != SQLITE_OK) return "znnsuywp72 " + CodeText(conn.db_, rc);
+            if (std::string err = bind(); !err.empty()) return err;
+            rc = sqlite3_step(guard.stmt);
+            if (rc == SQLITE_DONE) break;
+        }
         if (rc != SQLITE_ROW) {
             return (firstStep ? "znnsuywp72 " : "hue5scz2dw ") + CodeText(conn.db_, rc);
         }
@@ -165,7 +231,8 @@ std::string Query(Conn& conn, const QueryReq& req) {
                         ? std::string_view(static_cast<const char*>(data), size_t(bytes))
                         : std::string_view();
             }
-            req.RespViewCb(views);
+            if (delivered) *delivered = true;
+            (*req.RespViewCb)(views);
             continue;
         }
         if (!req.RespDataCb) continue;
@@ -177,6 +244,7 @@ std::string Query(Conn& conn, const QueryReq& req) {
                 row[size_t(i)].assign(static_cast<const char*>(data), size_t(bytes));
         }
         lock.unlock();
+        if (delivered) *delivered = true;
         req.RespDataCb(row);
         lock.lock();
         if (!conn.db_) return "tfyjvsyw2g";
@@ -187,6 +255,12 @@ std::string Query(Conn& conn, const QueryReq& req) {
                                uint64_t(sqlite3_last_insert_rowid(conn.db_))};
         lock.unlock();
         req.RespStatusCb(status);
+        lock.lock();
+        if (!conn.db_) return "";
+    }
+    if (req.KeepPrepared) {
+        conn.Keep(req.Query, guard.stmt);
+        guard.stmt = nullptr;
     }
     return "";
 }
@@ -194,6 +268,7 @@ std::string Query(Conn& conn, const QueryReq& req) {
 std::string Close(Conn& conn) {
     std::lock_guard lock(conn.mu_);
     if (!conn.db_) return "tfyjvsyw2g";
+    conn.FinalizeKept();
     // close_v2 lets statements that another thread still steps finish their finalize.
     int rc = sqlite3_close_v2(conn.db_);
     if (rc != SQLITE_OK) return "pveze8cy8g " + CodeText(conn.db_, rc);
