@@ -21,6 +21,28 @@ constexpr auto JsonFields(zumJsonLib::RecordTag<Record>) {
                       zumJsonLib::Field{"Count", &Record::Count}};
 }
 
+// The node record's fields in its order: strings and flags only, so that the
+// canonical reader takes its written form (Record's integer keeps it away).
+struct Node {
+    std::string ManagerKey, NodeKey, NodeName, NodeIp;
+    bool Public = false, Active = false;
+    std::string UpdateTime, CreateTime;
+    bool IsSelected = false;
+    bool operator==(const Node&) const = default;
+};
+
+constexpr auto JsonFields(zumJsonLib::RecordTag<Node>) {
+    return std::tuple{zumJsonLib::Field{"ManagerKey", &Node::ManagerKey},
+                      zumJsonLib::Field{"NodeKey", &Node::NodeKey},
+                      zumJsonLib::Field{"NodeName", &Node::NodeName},
+                      zumJsonLib::Field{"NodeIp", &Node::NodeIp},
+                      zumJsonLib::Field{"Public", &Node::Public},
+                      zumJsonLib::Field{"Active", &Node::Active},
+                      zumJsonLib::Field{"UpdateTime", &Node::UpdateTime},
+                      zumJsonLib::Field{"CreateTime", &Node::CreateTime},
+                      zumJsonLib::Field{"IsSelected", &Node::IsSelected}};
+}
+
 void CheckInBounds(const zumJsonLib::Context& ctx) {
     if (ctx.readerPos > ctx.readerData.size()) std::abort();
 }
@@ -109,6 +131,29 @@ void RecordReadersAgree(std::string_view input) {
     if (!(again == record)) std::abort();
 }
 
+// The node store's reader (the canonical form first) against the general
+// reader alone: the same record or the same error text; and decoded over an
+// earlier record, as the node list does, the same record again.
+void NodeReadersAgree(std::string_view input) {
+    Node fast;
+    std::string fastError;
+    try {
+        zumJsonLib::MustUnmarshalIntoNew(input, fast);
+    } catch (const zumErr::Error& e) {
+        fastError = e.Text();
+    }
+    Node general;
+    std::string generalError;
+    try {
+        zumJsonLib::detail::MustUnmarshalDocument(input, general);
+    } catch (const zumErr::Error& e) {
+        generalError = e.Text();
+    }
+    if (fastError != generalError || (generalError.empty() && !(fast == general))) std::abort();
+    Node over{std::string(40, 'm'), "k", std::string(300, 'n'), "", true, true, "u", "c", true};
+    if (zumJsonLib::detail::ReadCanonicalOver(input, over) && !(over == general)) std::abort();
+}
+
 }  // namespace
 
 // Each reader gets the inputs a caller would hand it, chosen by the first
@@ -133,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case '{':
             Guarded(input, WalkObject);
             RecordReadersAgree(input);
+            NodeReadersAgree(input);
             break;
         default:
             Guarded(input, [](zumJsonLib::Context& ctx) { zumJsonLib::ReaderSkipMapValue(ctx); });

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "utf8.h"
@@ -156,132 +156,154 @@ std::optional<Members> MustParseObjectMembers(std::string_view text) {
     return members;
 }
 
-namespace {
-
-// The first position at or after pos that holds a byte other than printable
-// ASCII, or a quote or a backslash; 16 bytes at a time in the compiler's
-// vector type (SSE2 or NEON), as nearly all of a record is such bytes.
-size_t SkipPlainAscii(std::string_view text, size_t pos) {
-    using Bytes = signed char __attribute__((vector_size(16)));
-    while (text.size() - pos >= 16) {
-        Bytes v;
-        std::memcpy(&v, text.data() + pos, 16);
-        // Signed, so bytes from 0x80 up are below 0x20 too.
-        Bytes special = (v < 0x20) | (v == '"') | (v == '\\');
-        uint64_t half[2];
-        std::memcpy(half, &special, 16);
-        if (half[0] | half[1]) {
-            if constexpr (std::endian::native == std::endian::little) {
-                int bit = half[0] ? std::countr_zero(half[0]) : 64 + std::countr_zero(half[1]);
-                return pos + size_t(bit / 8);
-            }
-            break;
-        }
-        pos += 16;
+void AssignText(std::string& out, const char* from, size_t n) {
+    // Room of its own (not the inline buffer of a short string) is kept.
+    if (n <= out.capacity() && out.capacity() > std::string().capacity()) {
+        // Cheaper than assign, which allows for the text lying inside out.
+        out.clear();
+        out.append(from, n);
+        return;
     }
-    while (pos < text.size()) {
-        unsigned char c = text[pos];
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-        ++pos;
+    // Made in place: a new string moved into out would cost more than the copy.
+    std::destroy_at(&out);
+    try {
+        std::construct_at(&out, from, n);
+    } catch (...) {
+        std::construct_at(&out);
+        throw;
     }
-    return pos;
 }
 
-// Where the string value that pos lies in ends: its closing quote, or the end
-// of text.
-size_t EscapedStringEnd(std::string_view text, size_t pos) {
-    for (pos = SkipPlainAscii(text, pos); pos < text.size() && text[pos] != '"';
-         pos = SkipPlainAscii(text, pos)) {
-        pos += text[pos] == '\\' ? 2 : 1;
-        if (pos >= text.size()) return text.size();
+namespace {
+
+// The decoded bytes of one string value: in a buffer of its own while they
+// fit (a stored record's values do), so that the field is written once, with
+// one allocation.
+class DecodedText {
+  public:
+    explicit DecodedText(std::string& out) : out_(out) {}
+    void Append(const char* from, size_t n) {
+        if (!spilled_ && n <= sizeof(local_) - size_) {
+            std::memcpy(local_ + size_, from, n);
+            size_ += n;
+            return;
+        }
+        spill();
+        out_.append(from, n);
     }
-    return pos;
+    void Append(char c) {
+        if (!spilled_ && size_ < sizeof(local_)) {
+            local_[size_++] = c;
+            return;
+        }
+        spill();
+        out_.push_back(c);
+    }
+    void Finish() {
+        if (!spilled_) AssignText(out_, local_, size_);
+    }
+
+  private:
+    // Past the buffer the bytes go on in out itself.
+    void spill() {
+        if (spilled_) return;
+        out_.assign(local_, size_);
+        spilled_ = true;
+    }
+
+    std::string& out_;
+    char local_[256];
+    size_t size_ = 0;
+    bool spilled_ = false;
+};
+
+int HexDigit(char h) {
+    if (h >= '0' && h <= '9') return h - '0';
+    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+    return -1;
+}
+
+// The byte a two-character escape stands for, 0 for any other character.
+char ShortEscapeMeaning(char e) {
+    switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+            return e;
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        default:
+            return 0;
+    }
+}
+
+// The escape at at (a backslash) as the writer makes them, its meaning appended
+// to text; a surrogate pair is left to the general reader. Where it ends, or
+// nullptr when it is not one.
+const char* ReadEscape(const char* at, const char* end, DecodedText& text) {
+    if (end - at < 2) return nullptr;
+    if (char meaning = ShortEscapeMeaning(at[1])) {
+        text.Append(meaning);
+        return at + 2;
+    }
+    if (at[1] != 'u' || end - at < 6) return nullptr;
+    uint32_t unit = 0;
+    for (int i = 2; i < 6; ++i) {
+        int v = HexDigit(at[i]);
+        if (v < 0) return nullptr;
+        unit = unit * 16 + uint32_t(v);
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) return nullptr;
+    if (unit < 0x80) {
+        // The writer's own escapes (< > & and control bytes) are these.
+        text.Append(char(unit));
+    } else if (unit < 0x800) {
+        const char utf8[2] = {char(0xC0 | (unit >> 6)), char(0x80 | (unit & 0x3F))};
+        text.Append(utf8, 2);
+    } else {
+        const char utf8[3] = {char(0xE0 | (unit >> 12)), char(0x80 | ((unit >> 6) & 0x3F)),
+                              char(0x80 | (unit & 0x3F))};
+        text.Append(utf8, 3);
+    }
+    return at + 6;
 }
 
 }  // namespace
 
-CanonicalReader::CanonicalReader(std::string_view text) : text_(text) {
-    ok_ = !text_.empty() && text_[0] == '{';
-    pos_ = 1;
-}
-
-void CanonicalReader::Value(std::string* out) {
-    if (!ok_ || pos_ >= text_.size() || text_[pos_] != '"') {
-        ok_ = false;
-        return;
-    }
-    out->clear();
-    size_t run = ++pos_;  // start of the bytes not yet copied
-    auto flush = [&] { out->append(text_.substr(run, pos_ - run)); };
-    bool reserved = false;
-    while (pos_ < text_.size()) {
-        pos_ = SkipPlainAscii(text_, pos_);
-        if (pos_ == text_.size()) break;
-        unsigned char c = text_[pos_];
+bool CanonicalReader::valueAfterSpecial(std::string* out, const char* from, const char* special) {
+    DecodedText text(*out);
+    const char* run = from;  // start of the bytes not yet copied
+    for (const char* at = special;; at = FindSpecial(at, end_)) {
+        if (at == end_) return false;
+        unsigned char c = static_cast<unsigned char>(*at);
         if (c == '"') {
-            flush();
-            ++pos_;
-            return;
+            text.Append(run, size_t(at - run));
+            text.Finish();
+            at_ = at + 1;
+            return true;
         }
         if (c == '\\') {
-            // One allocation for the whole value: it never decodes longer than it is written.
-            if (!reserved) out->reserve(EscapedStringEnd(text_, pos_) - run);
-            reserved = true;
-            flush();
-            if (!escape(out)) break;
-            run = pos_;
+            text.Append(run, size_t(at - run));
+            at = ReadEscape(at, end_, text);
+            if (!at) return false;
+            run = at;
             continue;
         }
         // Control bytes are left to the general reader.
-        if (c < 0x20) break;
-        size_t n = internal::ValidUtf8SequenceLength(text_, pos_);
-        if (n == 0) break;
-        pos_ += n;
+        if (c < 0x20) return false;
+        size_t n = internal::ValidUtf8SequenceLength(std::string_view(at, size_t(end_ - at)), 0);
+        if (n == 0) return false;
+        at += n;
     }
-    ok_ = false;
-}
-
-// The escapes the writer uses; a surrogate pair is left to the general reader.
-bool CanonicalReader::escape(std::string* out) {
-    if (text_.size() - pos_ < 2) return false;
-    char e = text_[pos_ + 1];
-    pos_ += 2;
-    static constexpr std::string_view kShort = "\"\\/bfnrt";
-    static constexpr std::string_view kMeaning = "\"\\/\b\f\n\r\t";
-    if (size_t k = kShort.find(e); k != std::string_view::npos) {
-        out->push_back(kMeaning[k]);
-        return true;
-    }
-    if (e != 'u' || text_.size() - pos_ < 4) return false;
-    uint32_t unit = 0;
-    for (char h : text_.substr(pos_, 4)) {
-        int v = h >= '0' && h <= '9'   ? h - '0'
-                : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                       : -1;
-        if (v < 0) return false;
-        unit = unit * 16 + uint32_t(v);
-    }
-    if (unit >= 0xD800 && unit <= 0xDFFF) return false;
-    pos_ += 4;
-    internal::AppendUtf8(*out, unit);
-    return true;
-}
-
-void CanonicalReader::Value(bool* out) {
-    if (!ok_) return;
-    std::string_view rest = text_.substr(pos_);
-    bool value = rest.starts_with("true");
-    if (!value && !rest.starts_with("false")) {
-        ok_ = false;
-        return;
-    }
-    pos_ += value ? 4 : 5;
-    *out = value;
-}
-
-bool CanonicalReader::End() {
-    return ok_ && pos_ + 1 == text_.size() && text_[pos_] == '}';
 }
 
 bool EqualFoldAscii(std::string_view a, std::string_view b) {

@@ -26,6 +26,8 @@
 // ones leave the field as it was, a repeated member's last value wins.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -39,6 +41,10 @@
 #include <vector>
 
 #include "zumErr/zumErr.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zumJsonLib {
 
@@ -154,40 +160,168 @@ void Assign(std::string_view field, const MemberValue& v, I& target) {
     }
 }
 
+// The first byte at or after from that is not printable ASCII, or is a quote
+// or a backslash: where a string value ends or needs a closer look. end when
+// there is none. Nearly all of a record is plain bytes, so they are looked at
+// 32 at a time (SSE2, which every x86-64 processor has; elsewhere one by one).
+[[gnu::always_inline]] inline const char* FindSpecial(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    auto special = [&](const char* at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Signed, so bytes from 0x80 up are below 0x20 too.
+        return _mm_or_si128(_mm_cmplt_epi8(v, space),
+                            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    };
+    // One test for both halves of each 32 bytes.
+    while (end - from >= 32) {
+        __m128i low = special(from);
+        __m128i high = special(from + 16);
+        if (_mm_movemask_epi8(_mm_or_si128(low, high))) {
+            uint32_t lowBits = uint32_t(_mm_movemask_epi8(low));
+            uint32_t highBits = uint32_t(_mm_movemask_epi8(high));
+            return from + __builtin_ctz(lowBits | highBits << 16);
+        }
+        from += 32;
+    }
+    if (end - from >= 16) {
+        if (int mask = _mm_movemask_epi8(special(from)))
+            return from + __builtin_ctz(unsigned(mask));
+        from += 16;
+    }
+#endif
+    for (; from < end; ++from) {
+        unsigned char c = static_cast<unsigned char>(*from);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return from;
+    }
+    return end;
+}
+
+// Whether the N bytes at at are text, compared a word at a time (the last
+// word overlapping the one before it) against the constant.
+template <size_t N>
+[[gnu::always_inline]] inline bool SameBytes(const char* at, const std::array<char, N>& text) {
+    auto word = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if constexpr (N < 4) {
+        return std::memcmp(at, text.data(), N) == 0;
+    } else if constexpr (N < 8) {
+        auto half = [](const char* p) {
+            uint32_t w;
+            std::memcpy(&w, p, 4);
+            return w;
+        };
+        return ((half(at) ^ half(text.data())) | (half(at + N - 4) ^ half(text.data() + N - 4))) ==
+               0;
+    } else {
+        uint64_t diff = 0;
+        for (size_t i = 0; i + 8 < N; i += 8)
+            diff |= word(at + i) ^ word(text.data() + i);
+        diff |= word(at + N - 8) ^ word(text.data() + N - 8);
+        return diff == 0;
+    }
+}
+
+// out = the n bytes at from. A string with room of its own keeps it; any
+// other is made anew with the text's exact size.
+void AssignText(std::string& out, const char* from, size_t n);
+
 // Reads the exact text MustMarshalToString writes: members in the listed
-// order, compact. Any other text, a surrogate pair escape, or a member that is
-// neither a string nor a bool stops it (End() false) without throwing.
+// order, compact. Each step expects the next piece of that form, in turn, and
+// says whether it was there: any other text (members in another order,
+// missing or extra, white space), a surrogate pair escape, or a member that is
+// neither a string nor a bool makes a step false without a throw (only
+// std::bad_alloc is thrown), and the caller then reads the text with the
+// general reader. Never reads past the text.
 class CanonicalReader {
   public:
-    explicit CanonicalReader(std::string_view text);
-    // Inline, so that the name's length is known where it is compared.
-    void Member(std::string_view name) {
-        if (!ok_) return;
-        size_t at = first_ ? pos_ : pos_ + 1;  // past the comma between members
-        // "name":
-        ok_ = text_.size() >= at + name.size() + 3 && (first_ || text_[pos_] == ',') &&
-              text_[at] == '"' &&
-              std::memcmp(text_.data() + at + 1, name.data(), name.size()) == 0 &&
-              text_[at + 1 + name.size()] == '"' && text_[at + 2 + name.size()] == ':';
-        first_ = false;
-        pos_ = at + name.size() + 3;
+    explicit CanonicalReader(std::string_view text)
+        : at_(text.data()), end_(text.data() + text.size()) {}
+    // The member's name as the writer puts it, with the byte before it and a
+    // string value's opening quote (MemberText below). Inline, so that its
+    // length and bytes are known where they are compared.
+    template <size_t N>
+    [[gnu::always_inline]] bool Member(const std::array<char, N>& text) {
+        if (end_ - at_ < ptrdiff_t(N) || !SameBytes(at_, text)) return false;
+        at_ += N;
+        return true;
     }
-    void Value(std::string* out);
-    void Value(bool* out);
+    // After its member, which ends with the value's opening quote.
+    [[gnu::always_inline]] bool Value(std::string* out) {
+        const char* from = at_;
+        const char* special = FindSpecial(from, end_);
+        if (special != end_ && *special == '"') [[likely]] {
+            AssignText(*out, from, size_t(special - from));
+            at_ = special + 1;
+            return true;
+        }
+        return valueAfterSpecial(out, from, special);
+    }
+    [[gnu::always_inline]] bool Value(bool* out) {
+        static constexpr std::array<char, 4> kTrue{'t', 'r', 'u', 'e'};
+        static constexpr std::array<char, 5> kFalse{'f', 'a', 'l', 's', 'e'};
+        if (end_ - at_ >= 4 && SameBytes(at_, kTrue)) {
+            at_ += 4;
+            *out = true;
+            return true;
+        }
+        if (end_ - at_ >= 5 && SameBytes(at_, kFalse)) {
+            at_ += 5;
+            *out = false;
+            return true;
+        }
+        return false;
+    }
     template <class Other>
-    void Value(Other*) {
-        ok_ = false;
+    bool Value(Other*) {
+        return false;
     }
-    // The closing brace ends the text.
-    bool End();
+    // The closing brace ends the text (a record without fields is "{}").
+    bool End(bool noMembers) const {
+        if (noMembers) return end_ - at_ == 2 && at_[0] == '{' && at_[1] == '}';
+        return end_ - at_ == 1 && *at_ == '}';
+    }
 
   private:
-    bool escape(std::string* out);
+    // Value past the first byte that is not plain ASCII text: escapes, UTF-8
+    // sequences, a control byte or the end of the text.
+    bool valueAfterSpecial(std::string* out, const char* from, const char* special);
 
-    std::string_view text_;
-    size_t pos_ = 0;
-    bool first_ = true;
-    bool ok_ = true;
+    const char* at_;
+    const char* end_;
+};
+
+template <class T>
+inline constexpr auto kFieldsOf = JsonFields(RecordTag<T>{});
+
+// `{"Name":` for a record's first member, `,"Name":` for the others, as
+// MustMarshalToString writes them, and the opening quote of a string value;
+// made when the program is compiled.
+template <class T, size_t I>
+struct MemberText {
+    static constexpr auto kField = std::get<I>(kFieldsOf<T>);
+    static constexpr std::string_view kName = kField.name;
+    static constexpr bool kString =
+        std::is_same_v<std::remove_cvref_t<decltype(std::declval<T&>().*(kField.member))>,
+                       std::string>;
+    static constexpr size_t kSize = kName.size() + 4 + (kString ? 1 : 0);
+    static constexpr auto Make() {
+        std::array<char, kSize> text{};
+        text[0] = I == 0 ? '{' : ',';
+        text[1] = '"';
+        for (size_t i = 0; i < kName.size(); ++i)
+            text[2 + i] = kName[i];
+        text[2 + kName.size()] = '"';
+        text[3 + kName.size()] = ':';
+        if (kString) text[4 + kName.size()] = '"';
+        return text;
+    }
+    static constexpr std::array<char, kSize> kText = Make();
 };
 
 // The records the program wrote itself come back in its own canonical form;
@@ -196,13 +330,15 @@ class CanonicalReader {
 // fields of target are left partly overwritten.
 template <JsonRecord T>
 bool ReadCanonicalOver(std::string_view text, T& target) {
+    constexpr size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(kFieldsOf<T>)>>;
     CanonicalReader reader(text);
-    std::apply(
-        [&](const auto&... field) {
-            ((reader.Member(field.name), reader.Value(&(target.*(field.member)))), ...);
-        },
-        JsonFields(RecordTag<T>{}));
-    return reader.End();
+    // Left to right, each step only once the one before it held.
+    auto members = [&]<size_t... I>(std::index_sequence<I...>) {
+        return ((reader.Member(MemberText<T, I>::kText) &&
+                 reader.Value(&(target.*(std::get<I>(kFieldsOf<T>).member)))) &&
+                ...);
+    };
+    return members(std::make_index_sequence<kCount>{}) && reader.End(kCount == 0);
 }
 
 // As ReadCanonicalOver, but false leaves target untouched.

@@ -254,3 +254,226 @@ TEST(MustUnmarshalFromString, NearlyWrittenFormFailsWithoutTouchingTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The node record's fields, in its order: strings and flags only, so that its
+// written form is read by the canonical reader.
+struct Node {
+    std::string ManagerKey;
+    std::string NodeKey;
+    std::string NodeName;
+    std::string NodeIp;
+    bool Public = false;
+    bool Active = false;
+    std::string UpdateTime;
+    std::string CreateTime;
+    bool IsSelected = false;
+    bool operator==(const Node&) const = default;
+};
+
+constexpr auto JsonFields(zumJsonLib::RecordTag<Node>) {
+    return std::tuple{zumJsonLib::Field{"ManagerKey", &Node::ManagerKey},
+                      zumJsonLib::Field{"NodeKey", &Node::NodeKey},
+                      zumJsonLib::Field{"NodeName", &Node::NodeName},
+                      zumJsonLib::Field{"NodeIp", &Node::NodeIp},
+                      zumJsonLib::Field{"Public", &Node::Public},
+                      zumJsonLib::Field{"Active", &Node::Active},
+                      zumJsonLib::Field{"UpdateTime", &Node::UpdateTime},
+                      zumJsonLib::Field{"CreateTime", &Node::CreateTime},
+                      zumJsonLib::Field{"IsSelected", &Node::IsSelected}};
+}
+
+Node SampleNode() {
+    return Node{"vmnm://?ip=203.0.113.7&k=ruSwzsYxq4sWdtAyl2Xt_qj_zQPJWuSUU1jqwAJIs60",
+                "vmvpn://203.0.113.7:443?k=" + std::string(64, 'n'),
+                "Provider node 12",
+                "203.0.113.7",
+                true,
+                false,
+                "2024-05-01 12:00:00",
+                "2024-04-01 09:30:00",
+                true};
+}
+
+// What a record read through MustUnmarshalIntoNew (the canonical reader
+// first) and through the general reader alone come to: the record, or the
+// error's text.
+struct Outcome {
+    Node node;
+    std::string error;
+};
+
+Outcome ReadNew(std::string_view text) {
+    Outcome out;
+    try {
+        zumJsonLib::MustUnmarshalIntoNew(text, out.node);
+    } catch (const zumErr::Error& e) {
+        out.error = e.Text();
+    }
+    return out;
+}
+
+Outcome ReadGeneral(std::string_view text) {
+    Outcome out;
+    try {
+        zumJsonLib::detail::MustUnmarshalDocument(text, out.node);
+    } catch (const zumErr::Error& e) {
+        out.error = e.Text();
+    }
+    return out;
+}
+
+// Both readers give the same record, or fail with the same text.
+void ExpectSameAsGeneral(std::string_view text, const std::string& what) {
+    Outcome fast = ReadNew(text);
+    Outcome general = ReadGeneral(text);
+    EXPECT_EQ(fast.error, general.error) << what << ": " << text;
+    if (general.error.empty()) {
+        EXPECT_EQ(fast.node, general.node) << what << ": " << text;
+    }
+}
+
+// Whether the canonical reader alone takes the text.
+bool ReadCanonically(std::string_view text) {
+    Node node;
+    return zumJsonLib::detail::ReadCanonicalOver(text, node);
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+// The cases where the canonical reader could part from the general one: it
+// takes only the writer's own form and must hand everything else over, and
+// what it takes it must read exactly as the general reader does.
+TEST(CanonicalReader, TakesOnlyTheWrittenFormAndReadsItAsTheGeneralReaderDoes) {
+    const std::string written = zumJsonLib::MustMarshalToString(SampleNode());
+    ASSERT_TRUE(written.starts_with(R"({"ManagerKey":"vmnm://?ip=203.0.113.7\u0026k=)")) << written;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool canonical;  // taken by the canonical reader
+    };
+    const std::vector<Case> cases = {
+        {"written form", written, true},
+        {"written form without escapes", Replaced(written, R"(\u0026)", "&"), true},
+        {"empty strings", zumJsonLib::MustMarshalToString(Node{}), true},
+        {"two members swapped",
+         Replaced(Replaced(written, R"("Public":true,"Active":false)", "@"), "@",
+                  R"("Active":false,"Public":true)"),
+         false},
+        {"first member moved last",
+         R"({"NodeKey":"k","NodeName":"n","NodeIp":"i","Public":true,"Active":false,)"
+         R"("UpdateTime":"u","CreateTime":"c","IsSelected":true,"ManagerKey":"m"})",
+         false},
+        {"member missing", Replaced(written, R"("Active":false,)", ""), false},
+        {"last member missing", Replaced(written, R"(,"IsSelected":true)", ""), false},
+        {"extra member at the end",
+         Replaced(written, R"("IsSelected":true})", R"("IsSelected":true,"More":"x"})"), false},
+        {"extra member between",
+         Replaced(written, R"("NodeIp")", R"("Extra":[1,{"a":"b"}],"NodeIp")"), false},
+        {"member repeated",
+         Replaced(written, R"("IsSelected":true})", R"("IsSelected":true,"NodeName":"again"})"),
+         false},
+        {"name in another case", Replaced(written, R"("NodeName")", R"("nodename")"), false},
+        {"name with an escape", Replaced(written, R"("NodeName")", R"("Node\u004eame")"), false},
+        {"white space after a colon", Replaced(written, R"("NodeIp":")", R"("NodeIp": ")"), false},
+        {"white space around the text", " " + written + "\n", false},
+        {"null value", Replaced(written, R"("Active":false)", R"("Active":null)"), false},
+        {"number for a string", Replaced(written, R"("NodeIp":"203.0.113.7")", R"("NodeIp":7)"),
+         false},
+        {"string for a flag", Replaced(written, R"("Public":true)", R"("Public":"true")"), false},
+        {"flag spelt in capitals", Replaced(written, R"("Public":true)", R"("Public":True)"),
+         false},
+        {"flag cut short", Replaced(written, R"("Active":false)", R"("Active":fals)"), false},
+        {"text after the record", written + "x", false},
+        {"second record after it", written + written, false},
+        {"closing brace missing", written.substr(0, written.size() - 1), false},
+        {"null", "null", false},
+        {"empty object", "{}", false},
+        {"array", "[]", false},
+        {"every short escape", Replaced(written, "Provider node 12", R"(q\"b\\s\/b\bf\fn\nr\rt\t)"),
+         true},
+        {"unicode escapes in both cases and all lengths",
+         Replaced(written, "Provider node 12",
+                  R"(\u0000\u001F\u007f\u00e9\u00C9\u07ff\u0800\uFFFF\u2028)"),
+         true},
+        {"surrogate pair escape", Replaced(written, "Provider node 12", R"(\ud83d\ude00)"), false},
+        {"lone high surrogate", Replaced(written, "Provider node 12", R"(a\ud83db)"), false},
+        {"lone low surrogate", Replaced(written, "Provider node 12", R"(a\ude00b)"), false},
+        {"escape of a character that has none", Replaced(written, "Provider node 12", R"(\a)"),
+         false},
+        {"unicode escape of three digits", Replaced(written, "Provider node 12", R"(\u12g4)"),
+         false},
+        {"backslash before the closing quote",
+         Replaced(written, R"("Provider node 12")", R"("Provider node 12\")"), false},
+        {"raw control byte", Replaced(written, "Provider node 12", "a\x01z"), false},
+        {"raw tab", Replaced(written, "Provider node 12", "a\tz"), false},
+        {"raw DEL", Replaced(written, "Provider node 12", "a\x7fz"), true},
+        {"raw line separator", Replaced(written, "Provider node 12", "a\xE2\x80\xA8z"), true},
+        {"valid UTF-8 of every length",
+         Replaced(written, "Provider node 12",
+                  "\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"),
+         true},
+        {"lone continuation byte", Replaced(written, "Provider node 12", "a\x80z"), false},
+        {"overlong encoding", Replaced(written, "Provider node 12", "a\xC0\x80z"), false},
+        {"encoded surrogate", Replaced(written, "Provider node 12", "a\xED\xA0\x80z"), false},
+        {"above U+10FFFF", Replaced(written, "Provider node 12", "a\xF4\x90\x80\x80z"), false},
+        {"sequence cut by the quote", Replaced(written, "Provider node 12", "a\xE6\x9D"), false},
+        {"0xFF byte", Replaced(written, "Provider node 12", "\xFF"), false},
+        {"long value with escapes at both ends",
+         Replaced(written, "Provider node 12",
+                  R"(\u003c)" + std::string(300, 'x') + R"(\n\u00e9)" + std::string(40, 'y') +
+                      R"(\u003e)"),
+         true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadCanonically(c.text), c.canonical) << c.what;
+        ExpectSameAsGeneral(c.text, c.what);
+    }
+}
+
+// Every cut of the written form, and every byte of it changed into another,
+// reads as the general reader reads it.
+TEST(CanonicalReader, EveryCutAndEveryChangedByteReadsAsTheGeneralReaderReadsIt) {
+    Node node = SampleNode();
+    node.NodeName = "n\xC3\xA9 \"q\" <&>\t\xF0\x9F\x98\x80";
+    const std::string written = zumJsonLib::MustMarshalToString(node);
+    for (size_t size = 0; size < written.size(); ++size) {
+        EXPECT_FALSE(ReadCanonically(written.substr(0, size))) << size;
+        ExpectSameAsGeneral(written.substr(0, size), "cut at " + std::to_string(size));
+    }
+    const std::string replacements = std::string("\"\\,:{}a0 \x01\x7f\x80\xC3\xFF", 15);
+    for (size_t at = 0; at < written.size(); ++at) {
+        for (char c : replacements) {
+            std::string changed = written;
+            if (changed[at] == c) continue;
+            changed[at] = c;
+            ExpectSameAsGeneral(changed, "byte " + std::to_string(at));
+        }
+    }
+}
+
+// The node list decodes each stored record over the one before (its strings
+// keep their room): longer and shorter values, escaped or not, leave nothing
+// of the record before behind.
+TEST(CanonicalReader, ReadingOverAnEarlierRecordGivesWhatANewRecordGets) {
+    Node longOne = SampleNode();
+    longOne.NodeName = std::string(200, 'L') + "&";
+    longOne.ManagerKey += std::string(100, 'k');
+    Node shortOne{"m&", "k", "", "1.2.3.4", false, true, "u", "", false};
+    Node escaped = SampleNode();
+    escaped.NodeKey = "\"" + std::string(30, 'e') + "\n\xC3\xA9";
+    Node reused;
+    for (const Node& want : {longOne, shortOne, escaped, longOne, Node{}, shortOne}) {
+        const std::string text = zumJsonLib::MustMarshalToString(want);
+        ASSERT_TRUE(zumJsonLib::detail::ReadCanonicalOver(text, reused)) << text;
+        EXPECT_EQ(reused, want) << text;
+        EXPECT_EQ(ReadNew(text).node, want) << text;
+    }
+}
