@@ -30,6 +30,17 @@ zumErr::Err Decode(std::string_view text, NodeModel& fresh) {
     return zumErr::PanicToError([&] { zumJsonLib::MustUnmarshalIntoNew(text, fresh); });
 }
 
+// Decode for a listing, which only counts the records that do not decode:
+// whatever the decoding throws makes it false, as an error of Decode would.
+bool Decodes(std::string_view text, NodeModel& fresh) noexcept {
+    try {
+        zumJsonLib::MustUnmarshalIntoNew(text, fresh);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Runs visit on each stored node's text, by key bytes descending, under one
 // hold of the database.
 template <class Visit>
@@ -37,11 +48,10 @@ zumErr::Err ScanStoredNodes(Visit&& visit) {
     zumSqlite3::MustGetRangeRequest req;
     req.K1 = std::string(k1ServerRecord);
     req.IsDescOrder = true;
-    auto keep = [&](std::string_view, std::string_view value) { visit(value); };
     return zumErr::PanicToError([&] {
         zumSqlite3::Db* db = ServerDb();
         if (!db) throw zumErr::Error(std::string(kServerDbNotOpen));
-        db->MustScanRange(req, keep);
+        db->MustScanRangeValues(req, visit);
     });
 }
 
@@ -79,7 +89,7 @@ std::vector<NodeModel> SdbGetNodeList() {
     size_t skipped = 0;
     // Decoded straight from the engine's row: the raw pair is never copied.
     zumErr::Err err = ScanStoredNodes([&](std::string_view value) {
-        if (Decode(value, nodes.emplace_back())) {
+        if (!Decodes(value, nodes.emplace_back())) {
             nodes.pop_back();
             ++skipped;
         }
@@ -100,7 +110,7 @@ bool SdbScanNodeList(const std::function<void(const NodeModel&)>& each) {
     NodeModel node;
     size_t skipped = 0;
     zumErr::Err err = ScanStoredNodes([&](std::string_view value) {
-        if (Decode(value, node)) {
+        if (!Decodes(value, node)) {
             ++skipped;
             return;
         }
