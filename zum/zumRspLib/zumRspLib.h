@@ -6,8 +6,10 @@
 // and freed with malloc/realloc/free.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,8 +28,30 @@ class Writer {
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    void WriteStringUTF8(std::string_view text);
-    void WriteBool(bool on);
+    // Inline while the block has room, as in a list written into a reserved
+    // block; growing is out of line.
+    void WriteStringUTF8(std::string_view text) {
+        size_t at = (pos_ + 7) / 8 * 8;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (at <= size_ && size_ - at >= 8 && size_ - at - 8 >= text.size()) {
+                // The padding is zeroed (one 8-byte store), as AlignedRoom does.
+                std::memset(data_ + pos_, 0, 8);
+                uint64_t length = text.size();
+                std::memcpy(data_ + at, &length, 8);
+                if (!text.empty()) std::memcpy(data_ + at + 8, text.data(), text.size());
+                pos_ = at + 8 + text.size();
+                return;
+            }
+        }
+        writeStringUTF8Growing(text);
+    }
+    void WriteBool(bool on) {
+        if (pos_ < size_) {
+            data_[pos_++] = on ? 1 : 0;
+            return;
+        }
+        writeBoolGrowing(on);
+    }
     void WriteInt(int64_t value);
 
     // Makes room for `bytes` more in one allocation, so a long result whose
@@ -48,6 +72,8 @@ class Writer {
     size_t Pos() const { return pos_; }
 
   private:
+    void writeStringUTF8Growing(std::string_view text);
+    void writeBoolGrowing(bool on);
     // Pads to the next multiple of 8 and makes room for `bytes` (at least 8)
     // after the padding; gives where they go.
     uint8_t* AlignedRoom(size_t bytes);
@@ -67,14 +93,35 @@ class Reader {
 
     std::string ReadStringUTF8();
     // The same text as a view into the block: valid while the block lives.
-    std::string_view ReadStringUTF8View();
+    // Inline when the block holds it; the checks and errors of a short block
+    // are out of line.
+    std::string_view ReadStringUTF8View() {
+        size_t at = (pos_ + 7) / 8 * 8;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (at <= size_ && size_ - at >= 8) {
+                uint64_t length;
+                std::memcpy(&length, data_ + at, 8);
+                if (length <= size_ - at - 8) {
+                    pos_ = at + 8 + length;
+                    return std::string_view(reinterpret_cast<const char*>(data_ + at + 8),
+                                            size_t(length));
+                }
+            }
+        }
+        return readStringUTF8ViewChecked();
+    }
     // Only the byte 1 is on; any other byte is off.
-    bool ReadBool();
+    bool ReadBool() {
+        if (pos_ < size_) return data_[pos_++] == 1;
+        return readBoolChecked();
+    }
     int64_t ReadInt();
 
     size_t Pos() const { return pos_; }
 
   private:
+    std::string_view readStringUTF8ViewChecked();
+    bool readBoolChecked();
     void AlignTo(size_t alignment);
     const uint8_t* Take(size_t count, const char* what);
     [[noreturn]] void ThrowPastEnd(size_t count, const char* what) const;

@@ -54,7 +54,7 @@ std::string Reader::ReadStringUTF8() {
     return std::string(ReadStringUTF8View());
 }
 
-std::string_view Reader::ReadStringUTF8View() {
+std::string_view Reader::readStringUTF8ViewChecked() {
     AlignTo(8);
     size_t lengthAt = pos_;
     auto length = static_cast<int64_t>(GetLittleEndian64(Take(8, "text length")));
@@ -66,7 +66,7 @@ std::string_view Reader::ReadStringUTF8View() {
     return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
 }
 
-bool Reader::ReadBool() {
+bool Reader::readBoolChecked() {
     return *Take(1, "flag") == 1;
 }
 

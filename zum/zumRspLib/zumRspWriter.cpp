@@ -100,14 +100,14 @@ void Writer::Truncate(size_t pos) {
     pos_ = pos;
 }
 
-void Writer::WriteStringUTF8(std::string_view text) {
+void Writer::writeStringUTF8Growing(std::string_view text) {
     uint8_t* at = AlignedRoom(8 + text.size());
     PutLittleEndian64(at, text.size());
     if (!text.empty()) std::memcpy(at + 8, text.data(), text.size());
     pos_ += 8 + text.size();
 }
 
-void Writer::WriteBool(bool on) {
+void Writer::writeBoolGrowing(bool on) {
     Grow(1);
     data_[pos_++] = on ? 1 : 0;
 }
