@@ -32,7 +32,7 @@ struct Figure {
     // A benchmark whose median is taken off the measured time first: a cost
     // the measured side pays by design and the baseline cannot (a backup's key
     // derivation). Empty: nothing is taken off.
-    std::string Deducted;
+    std::string Deducted = {};
 };
 
 // Runs the benchmarks selected on the command line, then prints one line per
