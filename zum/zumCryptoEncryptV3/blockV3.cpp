@@ -26,9 +26,11 @@ Psk32 Get32PskFromString(std::string_view text) {
 }
 
 std::shared_ptr<const AesBlock> GetAesBlockFrom32Psk(const Psk32& key) {
-    // Starting one keystream proves the cipher can be made with this key.
-    detail::StartKeystream(key, std::string(kIvSize, '\0'));
-    return std::make_shared<const AesBlock>(key);
+    auto block = std::make_shared<const AesBlock>(key);
+    // Starting one keystream proves the cipher can be made with this key; its
+    // keyed context then stays with the block for the block's first stream.
+    detail::StartKeystream(block, std::string(kIvSize, '\0'));
+    return block;
 }
 
 std::string EncryptV3(const Psk32& key, std::string_view payload) {

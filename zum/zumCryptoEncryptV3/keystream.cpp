@@ -8,8 +8,30 @@
 
 namespace zumCryptoEncryptV3 {
 
+namespace {
+// Keyed contexts a block keeps idle beyond this are wiped and pooled.
+constexpr size_t kMaxIdlePerBlock = 16;
+}  // namespace
+
 AesBlock::~AesBlock() {
+    for (EVP_CIPHER_CTX* ctx : idle_)
+        EVP_CIPHER_CTX_free(ctx);
     OPENSSL_cleanse(key_.data(), key_.size());
+}
+
+EVP_CIPHER_CTX* AesBlock::TakeIdleContext() const {
+    std::lock_guard lock(idleMu_);
+    if (idle_.empty()) return nullptr;
+    EVP_CIPHER_CTX* ctx = idle_.back();
+    idle_.pop_back();
+    return ctx;
+}
+
+bool AesBlock::KeepIdleContext(EVP_CIPHER_CTX* ctx) const {
+    std::lock_guard lock(idleMu_);
+    if (idle_.size() >= kMaxIdlePerBlock) return false;
+    idle_.push_back(ctx);
+    return true;
 }
 
 namespace detail {
@@ -67,6 +89,7 @@ ContextPool& Pool() {
 }  // namespace
 
 void KeystreamReturner::operator()(EVP_CIPHER_CTX* ctx) const {
+    if (block && block->KeepIdleContext(ctx)) return;
     Pool().Put(ctx);
 }
 
@@ -75,6 +98,26 @@ Keystream StartKeystream(const Psk32& key, std::string_view iv) {
     Keystream ks(Pool().Get());
     if (EVP_EncryptInit_ex2(ks.get(), Aes256Ctr(), key.data(),
                             reinterpret_cast<const unsigned char*>(iv.data()), nullptr) != 1) {
+        throw zumErr::Error("[zumCrypto] EVP_EncryptInit_ex2 failed");
+    }
+    return ks;
+}
+
+Keystream StartKeystream(std::shared_ptr<const AesBlock> block, std::string_view iv) {
+    if (iv.size() != 16) throw zumErr::Error("[zumCrypto] iv must be 16 bytes");
+    EVP_CIPHER_CTX* keyed = block->TakeIdleContext();
+    if (!keyed) {
+        Keystream fresh = StartKeystream(block->Key(), iv);
+        fresh.get_deleter().block = std::move(block);
+        return fresh;
+    }
+    Keystream ks(keyed, KeystreamReturner{std::move(block)});
+    // Without a cipher and key, OpenSSL keeps the schedule and only restarts
+    // the counter (and the position inside its block) at iv.
+    if (EVP_EncryptInit_ex2(ks.get(), nullptr, nullptr,
+                            reinterpret_cast<const unsigned char*>(iv.data()), nullptr) != 1) {
+        // Not known to be keyed any more: wiped, and not given back to the block.
+        ks.get_deleter().block.reset();
         throw zumErr::Error("[zumCrypto] EVP_EncryptInit_ex2 failed");
     }
     return ks;

@@ -14,6 +14,12 @@ namespace {
 constexpr size_t kIvSize = 16;
 constexpr size_t kHeaderSize = kIvSize + detail::kStreamCheckValue.size();
 
+// Gives the keystream's context back and lets go of its block, so that a
+// wrapper waiting in the pool keeps no block (and key) alive.
+void Release(detail::Keystream& ks) {
+    ks = detail::Keystream();
+}
+
 class symmetryConn final : public SymmetryConn {
   public:
     ~symmetryConn() override {
@@ -43,14 +49,14 @@ class symmetryConn final : public SymmetryConn {
     IoResult Read(std::span<char> buf) override {
         std::lock_guard lock(readMu_);
         if (closed_) {
-            recvKs_.reset();
+            Release(recvKs_);
             return {0, zumErr::Error("use of closed network connection 4vg8b6g4rn")};
         }
         if (!hasRead_) {
             hasRead_ = true;
             if (zumErr::Err err = readHeader()) {
                 closeFromInside();
-                recvKs_.reset();
+                Release(recvKs_);
                 return {0, err};
             }
         }
@@ -65,11 +71,11 @@ class symmetryConn final : public SymmetryConn {
         zumErr::Err err = conn_ ? conn_->Close() : std::nullopt;
         {
             std::lock_guard lock(writeMu_);
-            sendKs_.reset();
+            Release(sendKs_);
         }
         {
             std::lock_guard lock(readMu_);
-            recvKs_.reset();
+            Release(recvKs_);
         }
         return err;
     }
@@ -87,12 +93,12 @@ class symmetryConn final : public SymmetryConn {
         zumErr::Err err = zumErr::PanicToError([&] {
             char iv[kIvSize];
             zumRand::MustFillPublicRandBytes(iv);
-            sendKs_ = detail::StartKeystream(block_->Key(), std::string_view(iv, kIvSize));
+            sendKs_ = detail::StartKeystream(block_, std::string_view(iv, kIvSize));
             scratch_.assign(iv, kIvSize);
         });
         if (err) {
             closeFromInside();
-            sendKs_.reset();
+            Release(sendKs_);
             return {0, err};
         }
         scratch_.append(detail::kStreamCheckValue.begin(), detail::kStreamCheckValue.end());
@@ -101,7 +107,7 @@ class symmetryConn final : public SymmetryConn {
         IoResult r = conn_->Write(scratch_);
         if (r.err) {
             closeFromInside();
-            sendKs_.reset();
+            Release(sendKs_);
         }
         r.n = r.n > kHeaderSize ? r.n - kHeaderSize : 0;
         return r;
@@ -109,7 +115,7 @@ class symmetryConn final : public SymmetryConn {
 
     zumErr::Err readHeader() {
         if (zumErr::Err err = ReadFull(*conn_, header_)) return err;
-        recvKs_ = detail::StartKeystream(block_->Key(), std::string_view(header_.data(), kIvSize));
+        recvKs_ = detail::StartKeystream(block_, std::string_view(header_.data(), kIvSize));
         std::span<char> check = std::span<char>(header_).subspan(kIvSize);
         detail::XorKeystream(recvKs_.get(), check);
         if (!std::equal(check.begin(), check.end(), detail::kStreamCheckValue.begin(),

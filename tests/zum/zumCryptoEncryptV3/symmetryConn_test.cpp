@@ -269,6 +269,46 @@ TEST(SymmetryConn, PooledWrapperStartsFreshOnItsNextConnection) {
     }
 }
 
+// A block keeps the contexts keyed for it between streams, and a later stream
+// only restarts one at its own IV: each direction of each stream must still
+// begin at the start of its own keystream, whatever the earlier stream on that
+// context left behind (a position inside a block, another block's streams).
+TEST(SymmetryConn, StreamsUnderOneBlockEachStartAtTheirOwnIv) {
+    auto keyA = Get32PskFromString("reused A");
+    auto keyB = Get32PskFromString("reused B");
+    auto blockA = GetAesBlockFrom32Psk(keyA);
+    auto blockB = GetAesBlockFrom32Psk(keyB);
+    for (int round = 0; round < 6; ++round) {
+        const bool onA = round % 3 != 2;
+        const auto& key = onA ? keyA : keyB;
+        PipePair p;
+        auto w = PoolGetSymmetryConnWithBlock(p.a, onA ? blockA : blockB);
+        // Lengths that leave the keystream inside a block, never at its end.
+        std::string out(size_t(5 + 7 * round), char('a' + round));
+        ASSERT_FALSE(w->Write(out).err);
+        std::string sent = p.TakeSentByA();
+        ASSERT_EQ(sent.size(), 20 + out.size());
+        EXPECT_EQ(Xor(sent.substr(16), ReferenceKeystream(key, sent.substr(0, 16), 4 + out.size())),
+                  kStreamCheck + out)
+            << "round " << round;
+
+        std::string iv = FromHex("0f0e0d0c0b0a09080706050403020100");
+        iv[0] = char(round);
+        // Answers shorter and longer than the keystream a read makes ahead,
+        // read in one piece, then in two.
+        std::string in = "answer of round " + std::to_string(round);
+        in.resize(in.size() + size_t(round) * 23, char('A' + round));
+        p.SendToA(iv + Xor(kStreamCheck + in, ReferenceKeystream(key, iv, in.size() + 4)));
+        if (round % 2 == 0) {
+            EXPECT_EQ(ReadExactly(*w, in.size()), in) << "round " << round;
+        } else {
+            std::string head = ReadExactly(*w, 4);
+            EXPECT_EQ(head + ReadExactly(*w, in.size() - 4), in) << "round " << round;
+        }
+        EXPECT_FALSE(PoolPutSymmetryConnAndClose(std::move(w)));
+    }
+}
+
 namespace {
 
 // A blocking socket end; Close shuts the socket down so a blocked reader wakes.
