@@ -1,5 +1,6 @@
 #include "socketConn.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <span>
 
 #include "zumFile/uniqueFd.h"
 
@@ -73,6 +75,94 @@ std::string LookupErrorText(std::string_view host, int gaiErr) {
         if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = char(why[0] - 'A' + 'a');
     }
     return "lookup " + std::string(host) + ": " + why;
+}
+
+namespace {
+
+// A port as getaddrinfo reads a decimal one, when it is one of 1 to 5 digits
+// up to 65535; other texts (signs, blanks, service names, larger numbers,
+// which getaddrinfo reads in ways of its own) are left to it.
+bool ParseDecimalPort(std::string_view text, uint16_t& port) {
+    if (text.empty() || text.size() > 5) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint32_t(c - '0');
+    }
+    if (value > 65535) return false;
+    port = uint16_t(value);
+    return true;
+}
+
+}  // namespace
+
+bool ParseNumericDialAddress(const HostPort& hp, int socktype, DialAddress& out) {
+    uint16_t port = 0;
+    if (hp.host.empty() || !ParseDecimalPort(hp.port, port)) return false;
+    if (socktype != SOCK_STREAM && socktype != SOCK_DGRAM) return false;
+    DialAddress a;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&a.addr);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&a.addr);
+    std::string host;
+    if (inet_pton(AF_INET, hp.host.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        a.addrLen = sizeof(sockaddr_in);
+        a.family = AF_INET;
+        // inet_pton takes four decimal numbers without leading zeros only,
+        // which is how the address is written back.
+        host = hp.host;
+    } else if (inet_pton(AF_INET6, hp.host.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        a.addrLen = sizeof(sockaddr_in6);
+        a.family = AF_INET6;
+        char text[INET6_ADDRSTRLEN] = "";
+        if (!inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text)) return false;
+        host = text;
+    } else {
+        return false;
+    }
+    a.socktype = socktype;
+    a.protocol = socktype == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP;
+    a.remote = JoinHostPort(host, std::to_string(port));
+    out = std::move(a);
+    return true;
+}
+
+namespace {
+
+struct AddrInfoDeleter {
+    void operator()(addrinfo* ai) const { freeaddrinfo(ai); }
+};
+
+}  // namespace
+
+zumErr::Err ResolveDialAddresses(const HostPort& hp, int socktype, std::vector<DialAddress>& out) {
+    out.clear();
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = socktype;
+    addrinfo* found = nullptr;
+    int gai =
+        getaddrinfo(hp.host.empty() ? nullptr : hp.host.c_str(), hp.port.c_str(), &hints, &found);
+    if (gai != 0) return zumErr::Error(LookupErrorText(hp.host, gai));
+    std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
+    for (addrinfo* ai = list.get(); ai; ai = ai->ai_next) {
+        DialAddress a;
+        if (ai->ai_addrlen > sizeof a.addr) continue;
+        std::memcpy(&a.addr, ai->ai_addr, ai->ai_addrlen);
+        a.addrLen = ai->ai_addrlen;
+        a.family = ai->ai_family;
+        a.socktype = ai->ai_socktype;
+        a.protocol = ai->ai_protocol;
+        char hostBuf[NI_MAXHOST] = "", portBuf[NI_MAXSERV] = "";
+        getnameinfo(ai->ai_addr, ai->ai_addrlen, hostBuf, sizeof hostBuf, portBuf, sizeof portBuf,
+                    NI_NUMERICHOST | NI_NUMERICSERV);
+        a.remote = JoinHostPort(hostBuf, portBuf);
+        out.push_back(std::move(a));
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -287,10 +377,6 @@ int ConnectBefore(int fd, const sockaddr* addr, socklen_t len, const Deadline& d
     }
 }
 
-struct AddrInfoDeleter {
-    void operator()(addrinfo* ai) const { freeaddrinfo(ai); }
-};
-
 // A pipe that becomes readable once raised; shared with the close hook that
 // raises it, so either may be the last to let go.
 class WakePipe {
@@ -322,27 +408,31 @@ DialResult DialWaking(const std::string& network, const std::string& address, De
     if (zumErr::Err err = SplitHostPort(address, hp)) {
         return {nullptr, zumErr::Error(prefix + " " + address + ": " + err->Text())};
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = network == "tcp" ? SOCK_STREAM : SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    int gai =
-        getaddrinfo(hp.host.empty() ? nullptr : hp.host.c_str(), hp.port.c_str(), &hints, &found);
-    if (gai != 0) return {nullptr, zumErr::Error(prefix + ": " + LookupErrorText(hp.host, gai))};
-    std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
+    // A literal address (the usual case: server keys carry the node's IP)
+    // needs no resolver; anything else is looked up.
+    const int socktype = network == "tcp" ? SOCK_STREAM : SOCK_DGRAM;
+    DialAddress numeric;
+    std::vector<DialAddress> resolved;
+    std::span<const DialAddress> targets;
+    if (ParseNumericDialAddress(hp, socktype, numeric)) {
+        targets = std::span<const DialAddress>(&numeric, 1);
+    } else {
+        if (zumErr::Err err = ResolveDialAddresses(hp, socktype, resolved)) {
+            return {nullptr, zumErr::Error(prefix + ": " + err->Text())};
+        }
+        targets = resolved;
+    }
 
     // Each address in the resolver's order; the first failure is the one reported.
     zumErr::Err firstErr;
-    for (addrinfo* ai = list.get(); ai; ai = ai->ai_next) {
-        char hostBuf[NI_MAXHOST] = "", portBuf[NI_MAXSERV] = "";
-        getnameinfo(ai->ai_addr, ai->ai_addrlen, hostBuf, sizeof hostBuf, portBuf, sizeof portBuf,
-                    NI_NUMERICHOST | NI_NUMERICSERV);
-        std::string remote = JoinHostPort(hostBuf, portBuf);
-        UniqueFd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                             ai->ai_protocol));
+    for (const DialAddress& target : targets) {
+        const std::string& remote = target.remote;
+        UniqueFd fd(::socket(target.family, target.socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                             target.protocol));
         int err = fd.Get() < 0
                       ? errno
-                      : ConnectBefore(fd.Get(), ai->ai_addr, ai->ai_addrlen, deadline, wakeFd);
+                      : ConnectBefore(fd.Get(), reinterpret_cast<const sockaddr*>(&target.addr),
+                                      target.addrLen, deadline, wakeFd);
         if (err == ETIMEDOUT && Expired(deadline)) {
             return {nullptr, zumErr::Error(prefix + " " + remote + ": i/o timeout")};
         }

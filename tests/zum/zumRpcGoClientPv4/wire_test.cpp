@@ -5,6 +5,7 @@
 #include <netdb.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "testServer.h"
 #include "zumRpcGoClientPv4/lengthPrefixed.h"
@@ -182,6 +183,97 @@ TEST(Addresses, SplitAndJoinHostAndPort) {
             EXPECT_EQ(detail::JoinHostPort(hp.host, hp.port), c.address);
         }
     }
+}
+
+// The dialer reads a literal address itself instead of asking getaddrinfo:
+// whatever it reads must be exactly what getaddrinfo gives (address, family,
+// type, protocol, and the text errors show), and whatever it declines goes to
+// getaddrinfo as before.
+TEST(Addresses, NumericAddressIsReadAsTheResolverReadsIt) {
+    struct Case {
+        const char* host;
+        const char* port;
+        bool readInPlace;
+        const char* remote;  // when read in place
+    } cases[] = {
+        {"127.0.0.1", "9080", true, "127.0.0.1:9080"},
+        {"1.2.3.4", "1", true, "1.2.3.4:1"},
+        {"255.255.255.255", "65535", true, "255.255.255.255:65535"},
+        {"0.0.0.0", "0", true, "0.0.0.0:0"},
+        {"127.0.0.1", "0080", true, "127.0.0.1:80"},
+        {"::1", "9080", true, "[::1]:9080"},
+        {"0:0:0:0:0:0:0:1", "9080", true, "[::1]:9080"},
+        {"2001:DB8::A", "443", true, "[2001:db8::a]:443"},
+        {"::ffff:1.2.3.4", "9080", true, "[::ffff:1.2.3.4]:9080"},
+        {"::", "7", true, "[::]:7"},
+        // Left to the resolver: other forms of IPv4 numbers, zones, names,
+        // service names, ports that are not plain decimal, empty parts.
+        {"127.1", "9080", false, ""},
+        {"0x7f.0.0.1", "9080", false, ""},
+        {"2130706433", "9080", false, ""},
+        {"127.000.000.001", "9080", false, ""},
+        {"010.1.2.3", "9080", false, ""},
+        {"fe80::1%lo", "9080", false, ""},
+        {"localhost", "9080", false, ""},
+        {"127.0.0.1", "http", false, ""},
+        {"127.0.0.1", "+80", false, ""},
+        {"127.0.0.1", " 80", false, ""},
+        {"127.0.0.1", "65536", false, ""},
+        {"127.0.0.1", "123456", false, ""},
+        {"127.0.0.1", "", false, ""},
+        {"", "9080", false, ""},
+        {"1.2.3.256", "9080", false, ""},
+        {"1.2.3", "9080", false, ""},
+        {"1.2.3.4.5", "9080", false, ""},
+        {"::1::2", "9080", false, ""},
+        {"[::1]", "9080", false, ""},
+        {"nosuch.invalid", "9080", false, ""},
+        {"1.2.3.4 ", "9080", false, ""},
+    };
+    for (int socktype : {SOCK_STREAM, SOCK_DGRAM}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.host) + " port " + c.port + " type " +
+                         std::to_string(socktype));
+            detail::HostPort hp{c.host, c.port};
+            detail::DialAddress numeric;
+            bool read = detail::ParseNumericDialAddress(hp, socktype, numeric);
+            EXPECT_EQ(read, c.readInPlace);
+            if (!read) continue;
+            EXPECT_EQ(numeric.remote, c.remote);
+
+            std::vector<detail::DialAddress> resolved;
+            ASSERT_FALSE(detail::ResolveDialAddresses(hp, socktype, resolved));
+            ASSERT_EQ(resolved.size(), 1u);
+            const detail::DialAddress& r = resolved[0];
+            EXPECT_EQ(numeric.family, r.family);
+            EXPECT_EQ(numeric.socktype, r.socktype);
+            EXPECT_EQ(numeric.protocol, r.protocol);
+            EXPECT_EQ(numeric.remote, r.remote);
+            ASSERT_EQ(numeric.addrLen, r.addrLen);
+            EXPECT_EQ(std::memcmp(&numeric.addr, &r.addr, r.addrLen), 0);
+        }
+    }
+}
+
+// (No lookup that would ask a name server: names come from the hosts file.)
+TEST(Addresses, NamesStillGoToTheResolver) {
+    std::vector<detail::DialAddress> resolved;
+    ASSERT_FALSE(detail::ResolveDialAddresses({"localhost", "9"}, SOCK_STREAM, resolved));
+    ASSERT_FALSE(resolved.empty());
+    for (const detail::DialAddress& a : resolved) {
+        EXPECT_TRUE(a.remote == "127.0.0.1:9" || a.remote == "[::1]:9") << a.remote;
+        EXPECT_EQ(a.socktype, SOCK_STREAM);
+    }
+    // A refused dial to a name reports the address the resolver gave first.
+    int fd = BoundSocket(AF_INET, SOCK_STREAM, "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    std::string port = std::to_string(PortOf(fd));
+    std::string text =
+        ErrText(Dial("tcp", "localhost:" + port, Clock::now() + std::chrono::seconds(10)).err);
+    ::close(fd);
+    EXPECT_TRUE(text == "dial tcp 127.0.0.1:" + port + ": connect: connection refused" ||
+                text == "dial tcp [::1]:" + port + ": connect: connection refused")
+        << text;
 }
 
 TEST(PlatformErrors, UnreachableAndRefusedTextsCarryWhatCallersLookFor) {
