@@ -1,6 +1,7 @@
 #include "watchdog/watchdogAnswer.h"
 
 #include <functional>
+#include <optional>
 
 #include "zumJsonLib/zumJsonLib.h"
 
@@ -65,9 +66,28 @@ void MustReadAnswerObject(zumJsonLib::Context& ctx,
     }
 }
 
+// The key answer as the service writes it, {"ConnectKey":"..."} with a key
+// of printable ASCII that needs no escape: the key, which is what the
+// general reader below gives for such a body. Anything else: nothing.
+std::optional<std::string_view> CompactKeyAnswer(std::string_view body) {
+    constexpr std::string_view kHead = "{\"ConnectKey\":\"", kTail = "\"}";
+    if (body.size() < kHead.size() + kTail.size() || !body.starts_with(kHead) ||
+        !body.ends_with(kTail)) {
+        return std::nullopt;
+    }
+    std::string_view key = body.substr(kHead.size(), body.size() - kHead.size() - kTail.size());
+    for (char c : key) {
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return std::nullopt;
+    }
+    return key;
+}
+
 }  // namespace
 
 WatchdogKeyResult DecodeKeyAnswer(std::string_view body) {
+    if (std::optional<std::string_view> key = CompactKeyAnswer(body)) {
+        return {std::string(*key), std::nullopt};
+    }
     WatchdogKeyResult out;
     out.Err = zumErr::PanicToError([&] {
         zumJsonLib::ContextPtr ctx = zumJsonLib::PoolGetContextForRead(body);

@@ -54,6 +54,45 @@ TEST(WatchdogAnswer, DecodesKeyAnswers) {
     }
 }
 
+// The answer as the service writes it is read without the general reader;
+// the same answer written any other way (blanks, an escape, a member more)
+// goes through it, and both must give the same key.
+TEST(WatchdogAnswer, CompactKeyAnswerGivesWhatTheGeneralReaderGives) {
+    const std::string keys[] = {
+        "aB3dE6gH9jK2mN5pQ8sT1vW4yZ7bC0eF", "", "k", " ~!#$%&'()*+,-./:;<=>?@[]^_`{|}", "del\x7f",
+    };
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        watchdog::WatchdogKeyResult compact = DecodeKeyAnswer("{\"ConnectKey\":\"" + key + "\"}");
+        watchdog::WatchdogKeyResult general =
+            DecodeKeyAnswer("{ \"ConnectKey\" : \"" + key + "\" , \"Other\":1}");
+        EXPECT_FALSE(compact.Err);
+        EXPECT_FALSE(general.Err);
+        EXPECT_EQ(compact.ConnectKey, key);
+        EXPECT_EQ(general.ConnectKey, key);
+    }
+    // Bodies that look compact but are not are left to the general reader, with its texts.
+    struct Case {
+        std::string body;
+        std::string key;
+        std::string err;
+    } cases[] = {
+        {R"({"ConnectKey":"a\u0062"})", "ab", ""},
+        {R"({"ConnectKey":"a"b"})", "",
+         R"([readJsonStringToWriter] need a " but get b pos 18, content before 15 bytes:onnectKey":"a"b)"},
+        {std::string("{\"ConnectKey\":\"a\x01\"}"), "",
+         "[readJsonStringToWriter] invaild char1 [1]"},
+        {"{\"ConnectKey\":\"caf\xc3\xa9\"}", "caf\xc3\xa9", ""},
+        {R"({"ConnectKey":"})", "", R"(EOF {"ConnectKey":"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        watchdog::WatchdogKeyResult r = DecodeKeyAnswer(c.body);
+        EXPECT_EQ(r.ConnectKey, c.key);
+        EXPECT_EQ(r.Err ? r.Err->Text() : "", c.err);
+    }
+}
+
 TEST(WatchdogAnswer, KeyValueMustBeAString) {
     watchdog::WatchdogKeyResult r = DecodeKeyAnswer(R"({"ConnectKey":null})");
     ASSERT_TRUE(r.Err);
