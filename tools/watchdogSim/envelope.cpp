@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <climits>
 #include <memory>
 
 namespace watchdogSim::detail {
@@ -11,9 +12,6 @@ constexpr size_t kCompressAbove = 32;
 
 struct InflateEnd {
     void operator()(z_stream* z) const { inflateEnd(z); }
-};
-struct DeflateReset {
-    void operator()(z_stream* z) const { deflateReset(z); }
 };
 
 zumErr::Err RawInflate(std::string_view in, std::string& out) {
@@ -37,12 +35,27 @@ zumErr::Err RawInflate(std::string_view in, std::string& out) {
 }
 
 // Setting up a stream costs far more than deflating a short answer, so each
-// serving thread keeps one and resets it after use.
+// serving thread keeps one. Resetting it clears its 64 KiB hash table, which
+// costs about a quarter of deflating a short answer: it is done once the
+// answer is out (PrepareNextSeal), or else before the stream's next use.
 class ThreadDeflater {
   public:
-    static z_stream* Get() {
+    static ThreadDeflater& Get() {
         thread_local ThreadDeflater d;
-        return d.ok_ ? &d.z_ : nullptr;
+        return d;
+    }
+    // A stream ready for a new frame; null when zlib could not make one.
+    z_stream* Ready() {
+        if (!ok_) return nullptr;
+        if (used_) {
+            ok_ = deflateReset(&z_) == Z_OK;
+            used_ = false;
+        }
+        return ok_ ? &z_ : nullptr;
+    }
+    void MarkUsed() { used_ = true; }
+    void ResetIfUsed() {
+        if (used_) Ready();
     }
 
   private:
@@ -52,21 +65,32 @@ class ThreadDeflater {
     }
     z_stream z_{};
     bool ok_ = false;
+    bool used_ = false;
 };
 
-// Empty when DEFLATE fails; the caller then sends the frame as is.
-std::string RawDeflateLevel4(std::string_view in) {
-    z_stream* z = ThreadDeflater::Get();
-    if (!z) return {};
-    std::unique_ptr<z_stream, DeflateReset> reset(z);
-    std::string out(deflateBound(z, uLong(in.size())), '\0');
+// Appends the raw DEFLATE form (level 4) of in to out when it is shorter than
+// in; false, with out as it was, when it is not or DEFLATE fails.
+bool AppendRawDeflateIfShorter(std::string_view in, std::string& out) {
+    ThreadDeflater& d = ThreadDeflater::Get();
+    z_stream* z = d.Ready();
+    if (!z || in.empty()) return false;
+    d.MarkUsed();
+    const size_t start = out.size();
+    // DEFLATE writes the same bytes however much room it is given. With room
+    // for as many bytes as in, every shorter result fits and still leaves
+    // room, so that deflate can report the end (a result that fills its room
+    // exactly is reported as unfinished).
+    out.resize(start + in.size());
     z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z->avail_in = uInt(in.size());
-    z->next_out = reinterpret_cast<Bytef*>(out.data());
-    z->avail_out = uInt(out.size());
-    if (deflate(z, Z_FINISH) != Z_STREAM_END) return {};
-    out.resize(z->total_out);
-    return out;
+    z->next_out = reinterpret_cast<Bytef*>(out.data() + start);
+    z->avail_out = uInt(in.size());
+    if (deflate(z, Z_FINISH) != Z_STREAM_END || z->total_out >= in.size()) {
+        out.resize(start);
+        return false;
+    }
+    out.resize(start + z->total_out);
+    return true;
 }
 
 }  // namespace
@@ -84,12 +108,25 @@ zumErr::Err OpenEnvelope(std::string_view envelope, uint8_t& flag, std::string& 
     return zumErr::Error("unknown envelope flag " + std::to_string(flag));
 }
 
-std::string SealEnvelope(std::string_view frame) {
-    if (frame.size() > kCompressAbove) {
-        std::string packed = RawDeflateLevel4(frame);
-        if (!packed.empty() && packed.size() < frame.size()) return "\x01" + packed;
+void AppendSealedEnvelope(std::string_view frame, std::string& out) {
+    const size_t start = out.size();
+    if (frame.size() > kCompressAbove && frame.size() <= UINT_MAX) {
+        out.push_back('\x01');
+        if (AppendRawDeflateIfShorter(frame, out)) return;
+        out.resize(start);
     }
-    return std::string(1, '\0') + std::string(frame);
+    out.push_back('\0');
+    out.append(frame);
+}
+
+std::string SealEnvelope(std::string_view frame) {
+    std::string out;
+    AppendSealedEnvelope(frame, out);
+    return out;
+}
+
+void PrepareNextSeal() {
+    ThreadDeflater::Get().ResetIfUsed();
 }
 
 zumErr::Err ParseRequestFrame(std::string_view frame, RequestFrame& out) {

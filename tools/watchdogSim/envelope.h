@@ -18,6 +18,12 @@ constexpr size_t kMaxFrameBytes = 1 << 20;
 zumErr::Err OpenEnvelope(std::string_view envelope, uint8_t& flag, std::string& frame);
 // Frames over 32 bytes go compressed (level 4) when that makes them shorter.
 std::string SealEnvelope(std::string_view frame);
+// SealEnvelope's bytes, appended to out.
+void AppendSealedEnvelope(std::string_view frame, std::string& out);
+// Readies this thread's compressor for its next frame, which a seal would
+// otherwise do first: called once an answer is out, so that the next answer
+// does not wait for it.
+void PrepareNextSeal();
 
 struct RequestFrame {
     std::string apiName;

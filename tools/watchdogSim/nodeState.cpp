@@ -16,6 +16,15 @@ std::string ToJson(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Printable ASCII other than the quote and the backslash: the JSON writer
+// above writes such a string as it is, between quotes.
+bool NeedsNoEscape(std::string_view text) {
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 NodeState::NodeState() : connectKey_(NewConnectKey()) {}
@@ -46,13 +55,20 @@ Answer NodeState::Serve(std::string_view apiName, std::string_view body) {
         return {kStatusOk, "{}"};
     }
     if (apiName == "RefreshVpnServer") {
-        return {kStatusOk, ToJson({{"IsPublic", isPublic_}})};
+        return {kStatusOk, isPublic_ ? "{\"IsPublic\":true}" : "{\"IsPublic\":false}"};
     }
     return {kStatusError, "unknown api " + std::string(apiName)};
 }
 
 Answer NodeState::keyAnswerLocked() const {
-    return {kStatusOk, ToJson({{"ConnectKey", connectKey_}})};
+    // The keys the node makes itself are letters and digits: written as the
+    // JSON writer writes them, without building a document for one member.
+    if (!NeedsNoEscape(connectKey_)) return {kStatusOk, ToJson({{"ConnectKey", connectKey_}})};
+    constexpr std::string_view kHead = "{\"ConnectKey\":\"", kTail = "\"}";
+    Answer a{kStatusOk, {}};
+    a.body.reserve(kHead.size() + connectKey_.size() + kTail.size());
+    a.body.append(kHead).append(connectKey_).append(kTail);
+    return a;
 }
 
 void NodeState::SetConnectKey(std::string key) {

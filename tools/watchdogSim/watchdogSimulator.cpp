@@ -35,10 +35,17 @@ struct Behaviour {
     std::optional<std::string> rawBody;
 };
 
+// Writes the size of what follows the first 4 bytes of message into them.
+void SetLengthPrefix(std::string& message) {
+    uint32_t n = uint32_t(message.size() - 4);
+    for (size_t i = 0; i < 4; ++i)
+        message[i] = char(n >> (8 * i));
+}
+
 std::string LengthPrefixed(std::string_view data) {
-    uint32_t n = uint32_t(data.size());
-    std::string out{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    std::string out(4, '\0');
     out.append(data);
+    SetLengthPrefix(out);
     return out;
 }
 
@@ -160,7 +167,9 @@ class WatchdogSimulator::Impl {
         if (b.rawBody) answer = {detail::kStatusOk, *b.rawBody};
         if (b.mode == Misbehaviour::ErrorAnswer) answer = {detail::kStatusError, b.errorText};
         if (b.mode == Misbehaviour::BadStatus) answer.status = b.badStatus;
-        answerFrame = std::string(1, char(answer.status)) + answer.body;
+        answerFrame.reserve(1 + answer.body.size());
+        answerFrame.push_back(char(answer.status));
+        answerFrame.append(answer.body);
         return std::nullopt;
     }
 
@@ -174,6 +183,8 @@ class WatchdogSimulator::Impl {
             answerTcp(conn, *in, b, answerFrame, pool);
         }
         v3::PoolPutSymmetryConnAndClose(std::move(in));
+        // The answer is out: the compressor's reset no longer delays it.
+        detail::PrepareNextSeal();
     }
 
     // An error means no answer: the connection just closes.
@@ -191,7 +202,10 @@ class WatchdogSimulator::Impl {
 
     void answerTcp(const std::shared_ptr<detail::DeadlineConn>& conn, v3::Conn& out,
                    const Behaviour& b, const std::string& answerFrame, detail::ServePool& pool) {
-        std::string message = LengthPrefixed(detail::SealEnvelope(answerFrame));
+        std::string message(4, '\0');  // the length prefix, filled in below
+        message.reserve(5 + answerFrame.size());
+        detail::AppendSealedEnvelope(answerFrame, message);
+        SetLengthPrefix(message);
         // Sending gets its own time, however long the request took or the delay is.
         conn->SetDeadline(Clock::now() + b.delay + kRequestTimeout);
         switch (b.mode) {
@@ -271,6 +285,7 @@ class WatchdogSimulator::Impl {
         }
         ::sendto(sockets_.udp.Get(), sealed.data(), sealed.size(), MSG_NOSIGNAL,
                  reinterpret_cast<const sockaddr*>(&peer), peerLen);
+        detail::PrepareNextSeal();
     }
 
     const std::string psk_;
