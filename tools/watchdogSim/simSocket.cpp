@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,11 +53,8 @@ zumErr::Err BindOnce(const sockaddr_storage& addr, socklen_t len, BoundSockets& 
         return Sys("bind tcp");
     }
     if (::listen(tcp.Get(), 64) != 0) return Sys("listen");
-    // A serving thread wakes when the request has come, not at the handshake
-    // before it, which saves it a second wait; a client that stays silent is
-    // still accepted, after about a second.
-    int deferSeconds = 1;
-    ::setsockopt(tcp.Get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
+    // Accepts are not deferred to the requests' arrival at first: see
+    // acceptDeferral.h.
     sockaddr_storage bound{};
     socklen_t boundLen = sizeof bound;
     if (::getsockname(tcp.Get(), reinterpret_cast<sockaddr*>(&bound), &boundLen) != 0) {
@@ -194,6 +190,7 @@ void DeadlineConn::WaitPeerClose(Clock::time_point until) {
 }
 
 zumErr::Err DeadlineConn::wait(short events) {
+    waited_ = true;
     if (beforeWait_) beforeWait_();
     while (true) {
         if (Clock::now() >= deadline_) return zumErr::Error("i/o timeout");

@@ -62,6 +62,8 @@ class DeadlineConn final : public zumCryptoEncryptV3::Conn {
     void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
     // Blocks until the peer closes, until passes or the simulator stops.
     void WaitPeerClose(Clock::time_point until);
+    // Whether a read or write had to wait for the peer so far.
+    bool Waited() const { return waited_; }
 
   private:
     zumErr::Err wait(short events);
@@ -71,6 +73,7 @@ class DeadlineConn final : public zumCryptoEncryptV3::Conn {
     const std::function<void()> beforeWait_;
     // Used by the one serving thread only.
     Clock::time_point deadline_;
+    bool waited_ = false;
     // Short reads (stream header, length prefix) come from one recv() into here.
     std::array<char, 1024> ahead_;
     size_t aheadPos_ = 0;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "acceptDeferral.h"
 #include "envelope.h"
 #include "nodeState.h"
 #include "servePool.h"
@@ -82,6 +83,7 @@ class WatchdogSimulator::Impl {
         sockets_ = std::move(bound);
         address_ = address;
         port_ = sockets_.port;
+        earlyWakes_ = std::make_unique<detail::EarlyWakeWatch>();
         tcpPool_ = std::make_unique<detail::ServePool>(
             sockets_.tcp.Get(), kMaxConnections,
             [this](detail::UniqueFd conn, detail::ServePool& pool) {
@@ -179,9 +181,9 @@ class WatchdogSimulator::Impl {
         std::unique_ptr<v3::SymmetryConn> in = v3::PoolGetSymmetryConnWithBlock(conn, block_);
         Behaviour b = currentBehaviour();
         std::string answerFrame;
-        if (!readAndHandle(*in, b, answerFrame, pool) && !stop_->Raised()) {
-            answerTcp(conn, *in, b, answerFrame, pool);
-        }
+        zumErr::Err requestErr = readAndHandle(*in, b, answerFrame, pool);
+        if (earlyWakes_->Note(conn->Waited())) detail::DeferAcceptUntilData(sockets_.tcp.Get());
+        if (!requestErr && !stop_->Raised()) answerTcp(conn, *in, b, answerFrame, pool);
         v3::PoolPutSymmetryConnAndClose(std::move(in));
         // The answer is out: the compressor's reset no longer delays it.
         detail::PrepareNextSeal();
@@ -302,6 +304,8 @@ class WatchdogSimulator::Impl {
     // Set by Start before the threads run and cleared by Stop after they end.
     std::unique_ptr<detail::StopSignal> stop_;
     detail::BoundSockets sockets_;
+    // Whether to defer the listener's accepts; used by the serving threads.
+    std::unique_ptr<detail::EarlyWakeWatch> earlyWakes_;
     std::unique_ptr<detail::ServePool> tcpPool_;
     std::thread udpThread_;
 
