@@ -257,6 +257,13 @@ TEST(Addresses, NumericAddressIsReadAsTheResolverReadsIt) {
 
 // (No lookup that would ask a name server: names come from the hosts file.)
 TEST(Addresses, NamesStillGoToTheResolver) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", "9", &hints, &found) != 0) {
+        GTEST_SKIP() << "this machine's hosts file does not name localhost (a bare chroot)";
+    }
+    freeaddrinfo(found);
     std::vector<detail::DialAddress> resolved;
     ASSERT_FALSE(detail::ResolveDialAddresses({"localhost", "9"}, SOCK_STREAM, resolved));
     ASSERT_FALSE(resolved.empty());
