@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "rawDb.h"
 #include "support/TempDir.h"
@@ -131,5 +132,22 @@ TEST(BindingOpen, AsksTheEngineForItsCipherVersion) {
     auto opened = zs::NewDb(true, "", 0);
     ASSERT_EQ(opened.Err, "");
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"PRAGMA cipher_version"}));
+    zs::Close(*opened.Connection);
+}
+
+// The engine's memory for a new connection grows with the pages it reads, not by a block
+// set aside for a hundred pages at its first read (about 440 KB with 4 KiB pages).
+TEST(BindingOpen, AConnectionHoldsOnlyThePagesItReads) {
+    TempDir dir;
+    const sqlite3_int64 before = sqlite3_memory_used();
+    auto opened = zs::NewDb(false, dir / "pages.db", 0);
+    ASSERT_EQ(opened.Err, "");
+    zs::QueryReq create;
+    create.Query = "CREATE TABLE t (k BLOB PRIMARY KEY, v BLOB)";
+    ASSERT_EQ(zs::Query(*opened.Connection, create), "");
+    zs::QueryReq read;
+    read.Query = "SELECT count(*) FROM t";
+    ASSERT_EQ(zs::Query(*opened.Connection, read), "");
+    EXPECT_LT(sqlite3_memory_used() - before, 200 * 1024);
     zs::Close(*opened.Connection);
 }

@@ -36,7 +36,14 @@ void Observe(const std::string& sql) {
 
 // Engine initialisation runs once; its outcome is what every later open sees.
 int InitRc() {
-    static const int rc = sqlite3_initialize();
+    static const int rc = [] {
+        // Without this, a connection's first read carves a block for 100 pages (440 KB) and
+        // writes into every one, so it stays resident however few pages the database has;
+        // pages are then taken one at a time as the cache fills. Refused (and harmless) when
+        // something else in the process started the engine first.
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return sqlite3_initialize();
+    }();
     return rc;
 }
 
