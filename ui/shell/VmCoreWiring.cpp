@@ -50,3 +50,9 @@ void wireWindowLayer() {
     registerNodeScreens();
     registerNodeBackupMenuItems();
 }
+
+VmStoreOpening::Core storeOpeningCore() {
+    return {.open = [] { vmBridge::CreatDb(); },
+            .setAlertHandler =
+                [](void (*handler)(const char*)) { vmBridge::SetDiskAlertHandler(handler); }};
+}

@@ -12,9 +12,11 @@
 #include "shell/VmApplication.h"
 #include "shell/VmCoreWiring.h"
 #include "shell/VmDesktopNotice.h"
+#include "shell/VmDiskAlert.h"
 #include "shell/VmFontConfigWarmUp.h"
 #include "shell/VmQuitSignals.h"
 #include "shell/VmSingleInstance.h"
+#include "shell/VmStoreOpening.h"
 #include "update/VmUpdateManager.h"
 #include "velmora_settings.h"
 
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     VmFontConfigWarmUp fontConfigWarmUp;
+    VmStoreOpening storeOpening(storeOpeningCore(), &vmDiskAlertHandler);
     QApplication app(argc, argv);
     configureApplicationIdentity();
     quitOnTerminationSignals();
@@ -54,6 +57,8 @@ int main(int argc, char** argv) {
     delegate.setUpdateCheck([] { VmUpdateManager::sharedManager()->checkUpdate(); });
     QObject::connect(&instance, &VmSingleInstance::activationRequested, &delegate,
                      &AppDelegate::reopenForLaterLaunch);
+    // The launch needs the node database from here on.
+    storeOpening.finish();
     delegate.applicationDidFinishLaunching();
     setDesktopNoticeTray(delegate.trayIcon());
     VmNodeHealth::shared()->setNoticeSink(
