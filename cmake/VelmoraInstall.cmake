@@ -75,9 +75,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # Run-time dependencies are read from the installed binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The core opens libcurl on its first HTTPS request (7.87 for the certificate-cache option),
-# libsecret on its first keychain call (0.19 for the binary item calls) and libssh on its first
-# install over SSH (0.8.4 for the host-key fingerprint call), so no binary names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0), libsecret-1-0 (>= 0.19), libssh-4 (>= 0.8.4)")
+# libsecret on its first keychain call (0.19 for the binary item calls), libssh on its first
+# install over SSH (0.8.4 for the host-key fingerprint call) and libzip on the first archive it
+# unpacks (1.2 for zip_file_get_error), and the window opens libqrencode for its first QR code,
+# so no binary names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libcurl4 (>= 7.87.0), libsecret-1-0 (>= 0.19), libssh-4 (>= 0.8.4), libzip4 (>= 1.2), libqrencode4 (>= 3.2)")
 # Loaded at run time, so no binary names them: the font, the video's decoders, the keyring.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fonts-inter, gstreamer1.0-plugins-good, gstreamer1.0-libav, gnome-keyring")

@@ -1,18 +1,45 @@
 #include "popups/VmQrCode.h"
 
+#include <dlfcn.h>
 #include <qrencode.h>
 
 #include <QPainter>
 #include <memory>
 
+namespace {
+
+// libqrencode, opened by the first code made (and kept): linked, it was loaded and bound at
+// every launch for a panel that few launches open.
+struct QrEncoder {
+    decltype(&QRcode_encodeData) encodeData = nullptr;
+    decltype(&QRcode_free) free = nullptr;
+};
+
+const QrEncoder* openQrEncoder() {
+    static const QrEncoder encoder = [] {
+        QrEncoder found;
+        if (void* handle = dlopen("libqrencode.so.4", RTLD_NOW | RTLD_LOCAL)) {
+            found.encodeData =
+                reinterpret_cast<decltype(found.encodeData)>(dlsym(handle, "QRcode_encodeData"));
+            found.free = reinterpret_cast<decltype(found.free)>(dlsym(handle, "QRcode_free"));
+        }
+        return found;
+    }();
+    return encoder.encodeData && encoder.free ? &encoder : nullptr;
+}
+
+}  // namespace
+
 VmQrCode::VmQrCode(const QString& text) {
+    const QrEncoder* encoder = openQrEncoder();
+    if (!encoder) return;
     const QByteArray bytes = text.toUtf8();
     // Medium error correction: survives a slightly blurred phone photo of the screen.
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(bytes.size()),
-                          reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                          QR_ECLEVEL_M),
-        &QRcode_free);
+        encoder->encodeData(static_cast<int>(bytes.size()),
+                            reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                            QR_ECLEVEL_M),
+        encoder->free);
     if (!code) return;
     size_ = code->width;
     modules_.resize(static_cast<size_t>(size_) * static_cast<size_t>(size_));

@@ -5,26 +5,35 @@
 #include <vector>
 
 #include "zumErr/zumErr.h"
+#include "zumZip/zipLibrary.h"
 #include "zumZip/zumZip.h"
 
 namespace zumZip {
 namespace {
 
+using detail::ZipLibrary;
+
 zumErr::Error ZipError(const std::string& what) {
     return zumErr::Error("[MustZipUnarchiveToFileList] " + what);
 }
 
+const ZipLibrary& Lib() {
+    static const ZipLibrary* const lib = detail::OpenZipLibrary();
+    if (!lib) throw ZipError("open: libzip cannot be loaded");
+    return *lib;
+}
+
 zumErr::Error ZipError(const std::string& what, zip_error_t* err) {
-    return ZipError(what + ": " + zip_error_strerror(err));
+    return ZipError(what + ": " + Lib().errorStrerror(err));
 }
 
 struct ArchiveCloser {
-    void operator()(zip_t* za) const { zip_discard(za); }
+    void operator()(zip_t* za) const { Lib().discard(za); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 struct EntryCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
+    void operator()(zip_file_t* f) const { Lib().fclose(f); }
 };
 using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
@@ -34,21 +43,21 @@ Archive MustOpen(std::string_view bytes) {
     // empty must fail instead of unpacking to nothing.
     if (bytes.empty()) throw ZipError("open: not a zip archive (no bytes)");
     zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    Lib().errorInit(&err);
+    zip_source_t* src = Lib().sourceBufferCreate(bytes.data(), bytes.size(), 0, &err);
     if (!src) {
         zumErr::Error e = ZipError("open", &err);
-        zip_error_fini(&err);
+        Lib().errorFini(&err);
         throw e;
     }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* za = Lib().openFromSource(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!za) {
-        zip_source_free(src);
+        Lib().sourceFree(src);
         zumErr::Error e = ZipError("open", &err);
-        zip_error_fini(&err);
+        Lib().errorFini(&err);
         throw e;
     }
-    zip_error_fini(&err);
+    Lib().errorFini(&err);
     return Archive(za);
 }
 
@@ -59,8 +68,8 @@ bool IsRegularFile(zip_t* za, zip_uint64_t index, const std::string& name) {
     if (!name.empty() && name.back() == '/') return false;
     zip_uint8_t opsys = 0;
     zip_uint32_t attr = 0;
-    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attr) != 0) {
-        throw ZipError("attributes of " + name, zip_get_error(za));
+    if (Lib().fileGetExternalAttributes(za, index, 0, &opsys, &attr) != 0) {
+        throw ZipError("attributes of " + name, Lib().getError(za));
     }
     switch (opsys) {
         case ZIP_OPSYS_UNIX:
@@ -85,18 +94,18 @@ struct PlannedEntry {
 };
 
 std::vector<PlannedEntry> MustPlan(zip_t* za) {
-    zip_int64_t count = zip_get_num_entries(za, 0);
-    if (count < 0) throw ZipError("entries", zip_get_error(za));
+    zip_int64_t count = Lib().getNumEntries(za, 0);
+    if (count < 0) throw ZipError("entries", Lib().getError(za));
     std::vector<PlannedEntry> plan;
     uint64_t total = 0;
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, i, ZIP_FL_ENC_RAW, &st) != 0) {
-            throw ZipError("stat", zip_get_error(za));
+        Lib().statInit(&st);
+        if (Lib().statIndex(za, i, ZIP_FL_ENC_RAW, &st) != 0) {
+            throw ZipError("stat", Lib().getError(za));
         }
-        const char* rawName = zip_get_name(za, i, ZIP_FL_ENC_RAW);
-        if (!rawName) throw ZipError("name", zip_get_error(za));
+        const char* rawName = Lib().getName(za, i, ZIP_FL_ENC_RAW);
+        if (!rawName) throw ZipError("name", Lib().getError(za));
         std::string name = rawName;
         if (!IsRegularFile(za, i, name)) continue;
         const zip_uint64_t needed =
@@ -120,13 +129,13 @@ std::vector<PlannedEntry> MustPlan(zip_t* za) {
 // libzip checks the CRC and the size once the entry is read to its end; the
 // reading also stops as soon as the entry gives more than it declared.
 std::string MustReadEntry(zip_t* za, const PlannedEntry& entry) {
-    Entry file(zip_fopen_index(za, entry.index, 0));
-    if (!file) throw ZipError("open " + entry.name, zip_get_error(za));
+    Entry file(Lib().fopenIndex(za, entry.index, 0));
+    if (!file) throw ZipError("open " + entry.name, Lib().getError(za));
     std::string content;
     char buf[64 * 1024];
     for (;;) {
-        zip_int64_t n = zip_fread(file.get(), buf, sizeof buf);
-        if (n < 0) throw ZipError("read " + entry.name, zip_file_get_error(file.get()));
+        zip_int64_t n = Lib().fread(file.get(), buf, sizeof buf);
+        if (n < 0) throw ZipError("read " + entry.name, Lib().fileGetError(file.get()));
         if (n == 0) break;
         if (uint64_t(n) > entry.size - content.size()) {
             throw ZipError("entry larger than declared: " + entry.name);

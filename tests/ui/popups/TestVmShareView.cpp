@@ -12,6 +12,7 @@
 #include "popups/VmPopupShow.h"
 #include "popups/VmQrCode.h"
 #include "popups/VmShareView.h"
+#include "support/MappedFiles.h"
 #include "toast/VmToast.h"
 
 namespace {
@@ -27,6 +28,8 @@ class TestVmShareView : public QObject {
         VmPopupCoreCalls calls;
         calls.GetDownloadUrl = [] { return kDownload; };
         setPopupCoreCalls(calls);
+        // The QR encoder is opened by the first code made, not with the program.
+        QVERIFY(!IsMapped("libqrencode"));
     }
 
     void copyPutsTheFourPiecesOnTheClipboardAndStaysOpen() {
@@ -81,6 +84,7 @@ class TestVmShareView : public QObject {
 
     void qrCodeEncodesTheKey() {
         VmQrCode code("Qx7mT2pLk9Zr4VbN8sWc3YhJ6dFg1Ae5");
+        QVERIFY(IsMapped("libqrencode"));
         // 32 characters need at least version 2 (25 modules).
         QVERIFY(code.moduleCount() >= 25);
         // Every QR code has its three finder squares with dark corners.
