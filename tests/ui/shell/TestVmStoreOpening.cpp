@@ -101,15 +101,16 @@ class TestVmStoreOpening : public QObject {
 
     // A later launch hands over to the running copy without finishing: no alert at all.
     void endingWithoutFinishShowsNoAlert() {
+        // A failed open's thread keeps waiting until the process ends, on this core.
+        static FakeCore cores[2];
         for (bool failing : {false, true}) {
-            auto* fake = new FakeCore;  // a failed open's thread keeps waiting until the end
-            fake->failing = failing;
-            core = fake;
-            { VmStoreOpening opening(fake->calls(), &recordAlert); }
+            FakeCore& fake = cores[failing];
+            fake.failing = failing;
+            core = &fake;
+            { VmStoreOpening opening(fake.calls(), &recordAlert); }
             QVERIFY(shown.empty());
-            QCOMPARE(fake->opened.load(), !failing);
-            QVERIFY(!fake->returnedFromAlert);
-            if (!failing) delete fake;
+            QCOMPARE(fake.opened.load(), !failing);
+            QVERIFY(!fake.returnedFromAlert);
         }
     }
 };
