@@ -10,6 +10,7 @@
 
 #include "envelope.h"
 #include "nodeState.h"
+#include "support/RawDeflate.h"
 
 namespace {
 
@@ -18,29 +19,11 @@ using watchdogSim::detail::NodeState;
 using watchdogSim::detail::PrepareNextSeal;
 using watchdogSim::detail::SealEnvelope;
 
-// Raw DEFLATE at level 4 on a stream of its own, all of it.
-std::string FreshDeflate(std::string_view in) {
-    z_stream z{};
-    if (deflateInit2(&z, 4, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2");
-    }
-    std::string out(deflateBound(&z, uLong(in.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    int rc = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (rc != Z_STREAM_END) throw std::runtime_error("deflate");
-    return out;
-}
-
 // The envelope as the protocol defines it: frames over 32 bytes compressed
 // when that makes them shorter, else as they are.
 std::string ReferenceEnvelope(std::string_view frame) {
     if (frame.size() > 32) {
-        std::string packed = FreshDeflate(frame);
+        std::string packed = RawDeflate(frame, 4);
         if (packed.size() < frame.size()) return "\x01" + packed;
     }
     return std::string(1, '\0') + std::string(frame);
@@ -74,7 +57,7 @@ TEST(SealEnvelope, GivesTheBytesOfAFreshStreamAroundTheBreakEven) {
                 if (++seals % 2 == 0) PrepareNextSeal();
                 ASSERT_EQ(SealEnvelope(frame), want) << "n " << n << " run " << run;
                 if (n > 32) {
-                    long diff = long(FreshDeflate(frame).size()) - long(n);
+                    long diff = long(RawDeflate(frame, 4).size()) - long(n);
                     oneShorter |= diff == -1;
                     sameSize |= diff == 0;
                     oneLonger |= diff == 1;

@@ -12,29 +12,13 @@
 #include <string>
 
 #include "simSocket.h"
+#include "support/RawDeflate.h"
 #include "zumCryptoEncryptV3/zumCryptoEncryptV3.h"
 
 namespace rawPv4 {
 
 namespace v3 = zumCryptoEncryptV3;
 using watchdogSim::detail::Clock;
-
-inline std::string RawDeflate(std::string_view in) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2");
-    }
-    std::string out(deflateBound(&z, uLong(in.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    int rc = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (rc != Z_STREAM_END) throw std::runtime_error("deflate");
-    return out;
-}
 
 inline std::string RawInflate(std::string_view in) {
     z_stream z{};
@@ -53,7 +37,7 @@ inline std::string RawInflate(std::string_view in) {
 
 inline std::string RequestEnvelope(std::string_view api, std::string_view body, bool compress) {
     std::string frame = std::string(1, char(api.size())) + std::string(api) + std::string(body);
-    return compress ? "\x01" + RawDeflate(frame) : std::string(1, '\0') + frame;
+    return compress ? "\x01" + RawDeflate(frame, 9) : std::string(1, '\0') + frame;
 }
 
 // The answer frame (status byte + body) out of an envelope.

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/RawDeflate.h"
 #include "zumCryptoEncryptV3/zumCryptoEncryptV3.h"
 
 namespace testsupport {
@@ -46,22 +47,6 @@ inline std::string RawInflate(std::string_view in) {
     return out;
 }
 
-inline std::string RawDeflate(std::string_view in) {
-    z_stream z{};
-    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2");
-    }
-    std::string out(deflateBound(&z, uLong(in.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 inline std::string LengthPrefix(uint32_t n) {
     return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
 }
@@ -69,7 +54,7 @@ inline std::string LengthPrefix(uint32_t n) {
 // An answer as the server sends it after its stream header: length + envelope.
 inline std::string Answer(uint8_t status, std::string_view rest, bool compress = false) {
     std::string frame = std::string(1, char(status)) + std::string(rest);
-    std::string envelope = compress ? "\x01" + RawDeflate(frame) : std::string(1, '\0') + frame;
+    std::string envelope = compress ? "\x01" + RawDeflate(frame, 6) : std::string(1, '\0') + frame;
     return LengthPrefix(uint32_t(envelope.size())) + envelope;
 }
 

@@ -106,7 +106,7 @@ TEST(TryCompress, CompressesOnlyLongFramesThatShrink) {
 }
 
 TEST(TryCompress, RefusesBrokenEnvelopes) {
-    std::string bomb = "\x01" + RawDeflate(std::string((64 << 20) + 1, '\0'));
+    std::string bomb = "\x01" + RawDeflate(std::string((64 << 20) + 1, '\0'), 6);
     struct Case {
         std::string envelope;
         std::string err;
@@ -114,7 +114,8 @@ TEST(TryCompress, RefusesBrokenEnvelopes) {
         {"", "[uncopressV2] len(inData)==0"},
         {"\x02zz", "[uncopressV2] unknown flag 2"},
         {"\x01", "[uncopressV2] unexpected EOF"},
-        {"\x01" + RawDeflate(std::string(500, 'q')).substr(0, 3), "[uncopressV2] unexpected EOF"},
+        {"\x01" + RawDeflate(std::string(500, 'q'), 6).substr(0, 3),
+         "[uncopressV2] unexpected EOF"},
         {"\x01\x07", "[uncopressV2] flate: corrupt input invalid block type"},
         {bomb, "[uncopressV2] inflated frame too large"},
     };
@@ -150,10 +151,10 @@ TEST(DecodeResponse, ReadsTheStatusByte) {
         EXPECT_EQ(d.Body, c.body);
     }
     std::string scratch;
-    EXPECT_EQ(
-        DecodeResponse(Transport::Tcp, "\x01" + RawDeflate("\x02" + std::string(300, 'c')), scratch)
-            .Body,
-        std::string(300, 'c'));
+    EXPECT_EQ(DecodeResponse(Transport::Tcp, "\x01" + RawDeflate("\x02" + std::string(300, 'c'), 6),
+                             scratch)
+                  .Body,
+              std::string(300, 'c'));
 }
 
 TEST(Addresses, SplitAndJoinHostAndPort) {
